@@ -1,0 +1,35 @@
+// Reads a text file in the pieces the location tools work with: a piece ends
+// after a line feed or at 84 characters, whichever comes first. Every CR byte
+// is dropped before the cut, a Ctrl-Z byte ends the input, and a NUL byte ends
+// the text of its piece (the rest of the piece is read and ignored).
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LineReader {
+public:
+    static constexpr std::size_t maxPiece = 84;
+
+    explicit LineReader(std::istream& in);
+
+    // The next piece, line feed included when it was read; false at end of input.
+    bool next(std::string_view& piece);
+
+    // True when reading stopped on an error rather than at the end of input.
+    bool failed() const { return failed_; }
+
+private:
+    bool fill();
+
+    std::istream& in_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool done_ = false;
+    bool failed_ = false;
+    std::string piece_;
+};

@@ -1,0 +1,143 @@
+// Layout of the location database: a Palm OS database file (PDB).
+// All multi-byte numbers are big-endian.
+//
+// Header, 78 bytes:
+//   offset size field
+//        0   32 name               database name, zero-terminated, rest zero
+//       32    2 flags              0x0008, the backup attribute
+//       34    2 version            1
+//       36    4 creationTime       seconds since 1904-01-01
+//       40    4 modificationTime   same value
+//       44    4 backupTime         0
+//       48    4 modificationNumber 0
+//       52    4 appInfoOffset      0
+//       56    4 sortInfoOffset     0
+//       60    4 type               "Data"
+//       64    4 creator            "QuLo"
+//       68    4 uniqueID           0
+//       72    4 nextRecordID       0
+//       76    2 numRecords         N, the three leading records included
+//
+// Then N list entries of 8 bytes (4-byte data offset, 1 attribute byte,
+// 3-byte unique ID), two zero bytes, three leading zero records of 2, 8 and
+// 14 bytes, and N - 3 location records of 70 bytes:
+//   offset size field
+//        0   18 name   at most 17 characters, zero-terminated
+//       18   14 lat    at most 13 characters
+//       32   14 lon    at most 13 characters
+//       46   14 elev   at most 13 characters
+//       60    6 gmt    at most 5 characters
+//       66    1 latns  1 north, 0 south
+//       67    1 lonew  1 east, 0 west
+//       68    1 gmtew  1 east, 0 west
+//       69    1 dls    0 to 6
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace pdb {
+
+using Byte = unsigned char;
+
+struct PDBHeader {
+    std::array<char, 32> name;
+    std::array<Byte, 2> flags;
+    std::array<Byte, 2> version;
+    std::array<Byte, 4> creationTime;
+    std::array<Byte, 4> modificationTime;
+    std::array<Byte, 4> backupTime;
+    std::array<Byte, 4> modificationNumber;
+    std::array<Byte, 4> appInfoOffset;
+    std::array<Byte, 4> sortInfoOffset;
+    std::array<char, 4> type;
+    std::array<char, 4> creator;
+    std::array<Byte, 4> uniqueID;
+    std::array<Byte, 4> nextRecordID;
+    std::array<Byte, 2> numRecords;
+};
+static_assert(sizeof(PDBHeader) == 78);
+
+// Declared for completeness; a list entry in the file is two 32-bit words.
+struct PDBRecordEntry {
+    std::uint32_t offset;
+    std::uint32_t uniqueID;
+    std::uint16_t attr;
+};
+
+struct LocationRecord {
+    std::array<char, 18> name;
+    std::array<char, 14> lat;
+    std::array<char, 14> lon;
+    std::array<char, 14> elev;
+    std::array<char, 6> gmt;
+    Byte latns;
+    Byte lonew;
+    Byte gmtew;
+    Byte dls;
+};
+static_assert(sizeof(LocationRecord) == 70);
+
+constexpr std::size_t headerSize = sizeof(PDBHeader);
+constexpr std::size_t recordSize = sizeof(LocationRecord);
+constexpr std::size_t listEntrySize = 8;
+constexpr std::size_t listGapSize = 2;
+constexpr std::array<std::size_t, 3> leadingRecordSizes{2, 8, 14};
+constexpr std::size_t leadingRecords = leadingRecordSizes.size();
+constexpr std::size_t leadingBytes = 2 + 8 + 14;
+constexpr std::size_t maxRecords = 65535;
+constexpr std::size_t maxLocations = maxRecords - leadingRecords;
+constexpr std::uint16_t backupFlag = 0x0008;
+constexpr std::uint32_t palmEpochOffset = 2082844800;  // 1904-01-01 to 1970-01-01
+
+// Offset of each field within a location record.
+constexpr std::size_t nameOffset = 0;
+constexpr std::size_t latOffset = 18;
+constexpr std::size_t lonOffset = 32;
+constexpr std::size_t elevOffset = 46;
+constexpr std::size_t gmtOffset = 60;
+static_assert(offsetof(LocationRecord, lat) == latOffset);
+static_assert(offsetof(LocationRecord, lon) == lonOffset);
+static_assert(offsetof(LocationRecord, elev) == elevOffset);
+static_assert(offsetof(LocationRecord, gmt) == gmtOffset);
+static_assert(offsetof(LocationRecord, dls) == 69);
+static_assert(offsetof(PDBHeader, type) == 60);
+static_assert(offsetof(PDBHeader, numRecords) == 76);
+
+inline void setlong(Byte* l, std::uint32_t value)
+{
+    l[0] = static_cast<Byte>(value >> 24);
+    l[1] = static_cast<Byte>(value >> 16);
+    l[2] = static_cast<Byte>(value >> 8);
+    l[3] = static_cast<Byte>(value);
+}
+
+inline void setshort(Byte* s, std::uint16_t value)
+{
+    s[0] = static_cast<Byte>(value >> 8);
+    s[1] = static_cast<Byte>(value);
+}
+
+inline std::uint32_t getlong(const Byte* l)
+{
+    return std::uint32_t{l[0]} << 24 | std::uint32_t{l[1]} << 16 | std::uint32_t{l[2]} << 8 | l[3];
+}
+
+inline std::uint16_t getshort(const Byte* s)
+{
+    return static_cast<std::uint16_t>(s[0] << 8 | s[1]);
+}
+
+// The text of a fixed-width field: up to its terminating zero, never past its width.
+template <std::size_t N>
+std::string_view fieldText(const std::array<char, N>& field)
+{
+    std::size_t n = 0;
+    while (n < N && field[n] != '\0')
+        ++n;
+    return {field.data(), n};
+}
+
+}  // namespace pdb

@@ -1,0 +1,163 @@
+#include "driver.h"
+
+#include "console.h"
+#include "outputfile.h"
+#include "pdb.h"
+#include "reader.h"
+#include "writer.h"
+
+#include <fstream>
+#include <new>
+
+namespace {
+
+constexpr std::string_view dbType = "Data";
+constexpr std::string_view creatorID = "QuLo";
+constexpr std::uint16_t thisVersion = 1;
+constexpr std::string_view defaultDatabaseName = "QuiloData";
+constexpr std::size_t maxDatabaseName = 12;
+constexpr std::string_view buildTag = "Bld:402";
+
+constexpr std::string_view banner = "Create a Quilo PDB database for Palm OS Quilo from a CSV format location file.\n";
+constexpr std::string_view usageText =
+    "\nUsage: quilopack \t\t\t\t -- Prompted input.\n"
+    "Usage: quilopack -h \t\t\t -- This help.\n"
+    "Usage: quilopack <CSV input file name> <PDB output file name>\n\t\t\t [<sort Y/N> [<decimal convert Y/N>]]\n"
+    "\nVersion ";
+constexpr std::string_view askCsv = "\nEnter the name of the CSV location file [.csv]: ";
+constexpr std::string_view askPdb =
+    "\nThe Quilo Database name and the .pdb file name will the same.\n"
+    "Enter Quilo Database file name (case preserved -- 12 chars maximum) [.pdb]: ";
+constexpr std::string_view askSort = "\nSort the database in ascending name order [y/n]: ";
+constexpr std::string_view askConvert = "\nConvert ddd.ddd to ddd:mm.mmm [y/n]: ";
+constexpr std::string_view fixErrors = "\nFix error(s) and run quilopack.exe again.\n";
+constexpr std::string_view pdbRequired = "PDB output file name required!\n";
+constexpr std::string_view couldNotFind = "Error: could not find ";
+constexpr std::string_view couldNotRead = "Error: could not read ";
+constexpr std::string_view couldNotCreate = "Error: could not create ";
+constexpr std::string_view couldNotWrite = "Error: could not write ";
+constexpr std::string_view nameTooLong = "Error: file name longer than 99 characters: ";
+constexpr std::string_view tooManyLocations = "Error: too many locations for one database: ";
+constexpr std::string_view outOfMemory = "Error: out of memory\n";
+
+struct Job {
+    std::string csvFile;
+    std::string pdbFile;
+    bool sortP = true;
+    bool decP = true;
+};
+
+int fail(std::ostream& err, std::string_view message, std::string_view name)
+{
+    err << message << name << '\n';
+    return 1;
+}
+
+int build(const Job& job, std::ifstream& inFile, std::ostream& out, std::ostream& err)
+{
+    const OutputNames names = deriveNames(job.pdbFile);
+    if (names.fileName.size() > console::maxFileName)
+        return fail(err, nameTooLong, names.fileName);
+
+    Reader reader(out);
+    reader.sortP = job.sortP;
+    reader.decP = job.decP;
+    if (!storeRecords(inFile, reader))
+        return fail(err, couldNotRead, job.csvFile);
+    if (reader.parseError) {
+        out << fixErrors;
+        return 1;
+    }
+    if (reader.numberRecords > pdb::maxRecords) {
+        err << tooManyLocations << reader.numberRecords - pdb::leadingRecords << " (at most " << pdb::maxLocations
+            << ")\n";
+        return 1;
+    }
+
+    OutputFile output(names.fileName);
+    if (!output.isOpen())
+        return fail(err, couldNotCreate, names.fileName);
+    const auto numRecords = static_cast<std::uint16_t>(reader.numberRecords);
+    writeHeader(output.stream(), names.databaseName, thisVersion, dbType, creatorID, numRecords, palmNow());
+    writeRecordOffsets(output.stream(), numRecords);
+    writeRecords(output.stream(), reader.records);
+    if (!output.commit()) {
+        err << couldNotWrite << names.fileName << ": " << output.error() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    out << banner;
+    Job job;
+    const bool dialogue = args.empty();
+    if (!dialogue && console::isOption(args[0])) {
+        out.flush();
+        err << usageText << buildTag << '\n';
+        return 0;
+    }
+
+    if (dialogue) {
+        out << askCsv << std::flush;
+        job.csvFile = console::readAnswer(in);
+    } else {
+        job.csvFile = args[0];
+    }
+    job.csvFile = console::withDefaultExtension(job.csvFile, ".csv");
+    if (job.csvFile.size() > console::maxFileName)
+        return fail(err, nameTooLong, job.csvFile);
+    std::ifstream inFile(job.csvFile, std::ios::binary);
+    if (!inFile)
+        return fail(err, couldNotFind, job.csvFile);
+
+    if (dialogue) {
+        out << askPdb << std::flush;
+        job.pdbFile = console::readAnswer(in);
+        if (job.pdbFile.size() < 2)
+            job.pdbFile = defaultDatabaseName;
+        out << askSort << std::flush;
+        job.sortP = console::isYes(console::readAnswer(in));
+        out << askConvert << std::flush;
+        job.decP = console::isYes(console::readAnswer(in));
+    } else {
+        if (args.size() < 2) {
+            err << pdbRequired;
+            return 1;
+        }
+        job.pdbFile = args[1];
+        if (args.size() >= 3)
+            job.sortP = console::isYes(args[2]);
+        if (args.size() == 4)
+            job.decP = console::isYes(args[3]);
+    }
+    if (job.pdbFile.size() > console::maxFileName)
+        return fail(err, nameTooLong, job.pdbFile);
+    out.flush();
+    return build(job, inFile, out, err);
+}
+
+}  // namespace
+
+OutputNames deriveNames(std::string_view pdbFile)
+{
+    const std::size_t slash = pdbFile.rfind('/');
+    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    std::string_view name = pdbFile.substr(start);
+    name = name.substr(0, std::min(name.find('.'), maxDatabaseName));
+    return {std::string(name), std::string(pdbFile.substr(0, start)) + std::string(name) + ".pdb"};
+}
+
+int runQuilopack(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    try {
+        const int status = run(args, in, out, err);
+        out.flush();
+        return status;
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        err << outOfMemory;
+        return 1;
+    }
+}

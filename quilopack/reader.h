@@ -1,0 +1,59 @@
+// Reads location CSV lines into location records, checking every field.
+#pragma once
+
+#include "pdb.h"
+
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Longest text kept of each field.
+constexpr std::size_t maxName = 17;
+constexpr std::size_t maxCoordinate = 13;
+constexpr std::size_t maxElevation = 13;
+constexpr std::size_t maxGmt = 5;
+
+// What the reader collects, and the switches it reads by.
+struct Reader {
+    explicit Reader(std::ostream& reports) : out(reports) {}
+
+    bool sortP = true;  // sort by name
+    bool decP = true;   // rewrite decimal coordinates as degrees and minutes
+    bool parseError = false;
+    std::size_t numberRecords = pdb::leadingRecords;  // leading records plus every kept line
+    std::vector<pdb::LocationRecord> records;        // at most pdb::maxLocations are kept
+    std::string inputStr;                             // the current line, for reports
+    std::ostream& out;
+};
+
+// The number reader's result; invalid holds the character that stopped it.
+struct Number {
+    double value = 0;
+    bool valid = true;
+    char invalid = 0;
+};
+constexpr double invalidNumber = -200.0;
+
+Number parse(std::string_view str);
+std::string convert2DM(std::string_view str);
+
+// Copies the field from ptr up to the next comma, cut to max characters, into
+// field; the position after the comma, or nothing when no comma follows.
+std::optional<std::size_t> moveField(std::string_view line, std::size_t ptr, std::span<char> field, std::size_t max);
+
+// Reads a DLS number; nothing when it is out of range or does not start with a digit.
+std::optional<int> readDls(std::string_view text);
+
+void inputError(Reader& r, char ch);
+void errPrint(Reader& r);
+
+// One line as read (line feed included when there was one).
+void storeLine(Reader& r, std::string_view line);
+
+// Reads the whole file; false on a read error.
+bool storeRecords(std::istream& inFile, Reader& r);

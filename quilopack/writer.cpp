@@ -1,0 +1,44 @@
+#include "writer.h"
+
+#include <algorithm>
+#include <ctime>
+
+using pdb::Byte;
+
+std::uint32_t palmNow() { return static_cast<std::uint32_t>(std::time(nullptr)) + pdb::palmEpochOffset; }
+
+void writeHeader(std::ostream& fd, std::string_view name, std::uint16_t version, std::string_view dbType,
+                 std::string_view creatorID, std::uint16_t numRecords, std::uint32_t now)
+{
+    pdb::PDBHeader h{};
+    std::copy_n(name.begin(), std::min(name.size(), h.name.size() - 1), h.name.begin());
+    pdb::setshort(h.flags.data(), pdb::backupFlag);
+    pdb::setshort(h.version.data(), version);
+    pdb::setlong(h.creationTime.data(), now);
+    pdb::setlong(h.modificationTime.data(), now);
+    std::copy_n(dbType.begin(), std::min(dbType.size(), h.type.size()), h.type.begin());
+    std::copy_n(creatorID.begin(), std::min(creatorID.size(), h.creator.size()), h.creator.begin());
+    pdb::setshort(h.numRecords.data(), numRecords);
+    fd.write(reinterpret_cast<const char*>(&h), sizeof h);
+}
+
+void writeRecordOffsets(std::ostream& outFile, std::uint16_t numRecords)
+{
+    std::vector<Byte> list(numRecords * pdb::listEntrySize + pdb::listGapSize);
+    std::uint32_t offset = static_cast<std::uint32_t>(pdb::headerSize + list.size());
+    for (std::uint32_t i = 1; i <= numRecords; ++i) {
+        Byte* entry = list.data() + (i - 1) * pdb::listEntrySize;
+        pdb::setlong(entry, offset);
+        pdb::setlong(entry + 4, i);  // attribute byte 0, unique ID i
+        offset += static_cast<std::uint32_t>(i <= pdb::leadingRecords ? pdb::leadingRecordSizes[i - 1] : pdb::recordSize);
+    }
+    outFile.write(reinterpret_cast<const char*>(list.data()), static_cast<std::streamsize>(list.size()));
+}
+
+void writeRecords(std::ostream& outFile, const std::vector<pdb::LocationRecord>& records)
+{
+    const std::array<char, pdb::leadingBytes> init{};
+    outFile.write(init.data(), pdb::leadingBytes);
+    outFile.write(reinterpret_cast<const char*>(records.data()),
+                  static_cast<std::streamsize>(records.size() * pdb::recordSize));
+}

@@ -1,0 +1,137 @@
+#include "testutil.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace testutil {
+
+TempDir::TempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "quilo-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& name, const std::string& bytes) const { writeFile(file(name), bytes); }
+
+std::string TempDir::read(const std::string& name) const { return readFile(file(name)); }
+
+bool TempDir::exists(const std::string& name) const { return fs::exists(file(name)); }
+
+std::vector<std::string> TempDir::list() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+RunResult run(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+              const RunOptions& options)
+{
+    TempDir io;
+    const std::string inPath = io.file("in"), outPath = io.file("out"), errPath = io.file("err");
+    writeFile(inPath, options.input);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open(inPath.c_str(), O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0)
+            ::_exit(126);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (options.fileSizeLimit >= 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    RunResult result;
+    int wstatus = 0;
+    if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid)
+        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    return result;
+}
+
+namespace {
+
+std::string hexDump(const std::string& bytes, std::size_t from)
+{
+    std::ostringstream s;
+    const std::size_t start = from / 16 * 16;
+    const std::size_t stop = std::min(bytes.size(), start + 16 * 8);
+    char line[32];
+    for (std::size_t row = start; row < stop; row += 16) {
+        std::snprintf(line, sizeof line, "%08zx:", row);
+        s << line;
+        for (std::size_t i = row; i < row + 16 && i < bytes.size(); ++i) {
+            std::snprintf(line, sizeof line, " %02x", static_cast<unsigned char>(bytes[i]));
+            s << line;
+        }
+        s << '\n';
+    }
+    if (stop < bytes.size())
+        s << "...\n";
+    return s.str();
+}
+
+}  // namespace
+
+::testing::AssertionResult sameBytes(const std::string& expected, const std::string& actual)
+{
+    if (expected == actual)
+        return ::testing::AssertionSuccess();
+    const auto diff = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    const std::size_t at = static_cast<std::size_t>(diff.first - expected.begin());
+    return ::testing::AssertionFailure() << "bytes differ at offset " << at << " (sizes " << expected.size() << " and "
+                                         << actual.size() << ")\nexpected:\n"
+                                         << hexDump(expected, at) << "actual:\n"
+                                         << hexDump(actual, at);
+}
+
+}  // namespace testutil
