@@ -25,6 +25,8 @@ struct PieceCase {
     std::vector<std::string> expected;
 };
 
+std::ostream& operator<<(std::ostream& os, const PieceCase& c) { return os << c.name; }
+
 class LineReaderTest : public ::testing::TestWithParam<PieceCase> {};
 
 TEST_P(LineReaderTest, Pieces) { EXPECT_EQ(pieces(GetParam().input), GetParam().expected); }

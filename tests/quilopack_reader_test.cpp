@@ -1,0 +1,260 @@
+#include "reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+std::string caseName(std::string n)
+{
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return n;
+}
+const auto byName = [](const auto& info) { return caseName(info.param.name); };
+
+struct NumberCase {
+    const char* name;
+    std::string input;
+    double value;
+    bool valid;
+    char invalid;
+};
+
+std::ostream& operator<<(std::ostream& os, const NumberCase& c) { return os << c.name; }
+
+class NumberReader : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberReader, Reads)
+{
+    const auto& c = GetParam();
+    const Number n = parse(c.input);
+    EXPECT_NEAR(n.value, c.value, 1e-9);
+    EXPECT_EQ(n.valid, c.valid);
+    if (!c.valid) {
+        EXPECT_EQ(n.invalid, c.invalid);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberReader,
+    ::testing::Values(NumberCase{"empty", "", 0, true, 0}, NumberCase{"integer", "38", 38, true, 0},
+                      NumberCase{"trailing dot", "38.", 38, true, 0}, NumberCase{"leading dot", ".5", 0.5, true, 0},
+                      NumberCase{"decimal", "38.5", 38.5, true, 0}, NumberCase{"minutes", "38:30", 38.5, true, 0},
+                      NumberCase{"seconds", "38:7:30", 38.125, true, 0},
+                      NumberCase{"minutes with fraction", "38:7.38", 38 + 7.38 / 60, true, 0},
+                      NumberCase{"sign rejected", "-38.5", -200, false, '-'},
+                      NumberCase{"leftmost invalid in integer part", "3a8b", -200, false, 'a'},
+                      NumberCase{"rightmost invalid in fraction", "38.1x2y", -200, false, 'y'},
+                      NumberCase{"second dot", "38.1.2", -200, false, '.'},
+                      NumberCase{"colon in fraction", "38.1:2", -200, false, ':'},
+                      NumberCase{"invalid after colon keeps degrees", "38:x", 38 - 200.0 / 60, false, 'x'},
+                      NumberCase{"high byte", "3\xe9", -200, false, '\xe9'}),
+    byName);
+
+struct ConvertCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const ConvertCase& c) { return os << c.name; }
+
+class Convert2DM : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(Convert2DM, Rewrites) { EXPECT_EQ(convert2DM(GetParam().input), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Convert2DM,
+    ::testing::Values(ConvertCase{"half degree", "38.5", "38:30.0"}, ConvertCase{"short minutes", "38.123", "38:7.38"},
+                      ConvertCase{"three digit degrees", "122.4194", "122:25.164"},
+                      ConvertCase{"zero", "0", "0:0.0"}, ConvertCase{"empty", "", "0:0.0"},
+                      ConvertCase{"already converted", "38:07.38", "38:7.38"},
+                      ConvertCase{"white house latitude", "38.8977", "38:53.862"},
+                      ConvertCase{"white house longitude", "77.0365", "77:2.19"},
+                      ConvertCase{"minutes round up to sixty", "38.999999999", "38:60.0"},
+                      ConvertCase{"cut to 13 before trimming", "1234.5", "1234:30.0"},
+                      ConvertCase{"trimming runs into whole digits", "1000000000000", "1"}),
+    byName);
+
+TEST(MoveField, CopiesCutsAndZeroFills)
+{
+    std::array<char, 18> field;
+    field.fill('#');
+    const std::string line = "A name longer than seventeen,rest";
+    const auto next = moveField(line, 0, field, maxName);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(line.substr(*next), "rest");
+    EXPECT_EQ(std::string(field.data()), "A name longer tha");
+    EXPECT_EQ(field[17], '\0');
+
+    EXPECT_FALSE(moveField(line, *next, field, maxName));
+    const auto empty = moveField(",x", 0, field, maxName);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(*empty, 1u);
+    EXPECT_EQ(field, (std::array<char, 18>{}));
+}
+
+TEST(ReadDls, ChecksRangeAndFirstCharacter)
+{
+    EXPECT_EQ(readDls("0"), 0);
+    EXPECT_EQ(readDls("6\n"), 6);
+    EXPECT_EQ(readDls("06"), 6);
+    EXPECT_EQ(readDls("4,extra"), 4);
+    for (const char* bad : {"7", "-1", " 5", "", "\n", "99999999999999999999", "x"})
+        EXPECT_FALSE(readDls(bad)) << bad;
+}
+
+// A whole line through the reader: its reports, and the record when it was kept.
+struct LineCase {
+    const char* name;
+    std::string line;
+    bool decP;
+    std::string reports;
+    std::vector<std::string> fields;  // name, lat, lon, elev, gmt of the kept record; empty if dropped
+    std::array<int, 4> flags{};        // latns, lonew, gmtew, dls
+};
+
+std::ostream& operator<<(std::ostream& os, const LineCase& c) { return os << c.name; }
+
+class ReaderLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReaderLine, ReportsAndStores)
+{
+    const auto& c = GetParam();
+    std::ostringstream out;
+    Reader r(out);
+    r.decP = c.decP;
+    storeLine(r, c.line);
+    EXPECT_EQ(out.str(), c.reports);
+    EXPECT_EQ(r.parseError, !c.reports.empty());
+    if (c.fields.empty()) {
+        EXPECT_TRUE(r.records.empty());
+        EXPECT_EQ(r.numberRecords, 3u);
+        return;
+    }
+    ASSERT_EQ(r.records.size(), 1u);
+    EXPECT_EQ(r.numberRecords, 4u);
+    const auto& rec = r.records[0];
+    EXPECT_EQ(std::string(pdb::fieldText(rec.name)), c.fields[0]);
+    EXPECT_EQ(std::string(pdb::fieldText(rec.lat)), c.fields[1]);
+    EXPECT_EQ(std::string(pdb::fieldText(rec.lon)), c.fields[2]);
+    EXPECT_EQ(std::string(pdb::fieldText(rec.elev)), c.fields[3]);
+    EXPECT_EQ(std::string(pdb::fieldText(rec.gmt)), c.fields[4]);
+    if (c.reports.empty()) {
+        EXPECT_EQ((std::array<int, 4>{rec.latns, rec.lonew, rec.gmtew, rec.dls}), c.flags);
+    }
+}
+
+const std::string E = "Error in location: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReaderLine,
+    ::testing::Values(
+        LineCase{"example converted", "Home,38.8977,N,77.0365,W,17 m,5,W,4\n", true, "",
+                 {"Home", "38:53.862", "77:2.19", "17 m", "5"}, {1, 0, 0, 4}},
+        LineCase{"example unconverted", "Home,38.8977,N,77.0365,W,17 m,5,W,4\n", false, "",
+                 {"Home", "38.8977", "77.0365", "17 m", "5"}, {1, 0, 0, 4}},
+        LineCase{"lower case letters", "Home,38.5,n,77.25,e,10 m,5,w,0\n", true, "",
+                 {"Home", "38:30.0", "77:15.0", "10 m", "5"}, {1, 1, 0, 0}},
+        LineCase{"south and east", "Tip,33.9,S,151.2,E,,10,E,2", false, "", {"Tip", "33.9", "151.2", "", "10"}, {0, 1, 1, 2}},
+        LineCase{"long fields cut", "A name of twenty chars,38.12345678901234,N,1,E,an elevation text,12:30x,E,0\n", false, "",
+                 {"A name of twenty ", "38.1234567890", "1", "an elevation ", "12:30"}, {1, 1, 1, 0}},
+        LineCase{"cut latitude passes", "X,38.12345678901x,N,1,E,,0,E,0", true, "", {"X", "38:7.407407", "1:0.0", "", "0"}, {1, 1, 1, 0}},
+        LineCase{"dls 06 stores 6", "X,1,N,1,E,,0,E,06", false, "", {"X", "1", "1", "", "0"}, {1, 1, 1, 6}},
+        LineCase{"dls ignores the rest", "X,1,N,1,E,,0,E,4,extra", false, "", {"X", "1", "1", "", "0"}, {1, 1, 1, 4}},
+        LineCase{"empty coordinates converted", "X,,N,,E,,0,E,0", true, "", {"X", "0:0.0", "0:0.0", "", "0"}, {1, 1, 1, 0}},
+        LineCase{"empty coordinates unconverted", "X,,N,,E,,0,E,0", false, "", {"X", "", "", "", "0"}, {1, 1, 1, 0}},
+        LineCase{"word as hemisphere", "Home,38.5,North,77.25,E,10 m,5,W,0\n", true,
+                 E + "Home,38.5,North,77.25,E,10 m,5,W,0 at character r\n" + E +
+                     "Home,38.5,North,77.25,E,10 m,5,W,0 at character 7\n" + E +
+                     "Home,38.5,North,77.25,E,10 m,5,W,0 at character E\n" + E +
+                     "Home,38.5,North,77.25,E,10 m,5,W,0 at character 1\n" + E +
+                     "Home,38.5,North,77.25,E,10 m,5,W,0 at character  \n",
+                 {"Home", "38:30.0", "rth", ".25", "E"}},
+        LineCase{"sign with conversion", "Home,-38.5,N,77,W,1 m,5,W,4", true, E + "Home,-38.5,N,77,W,1 m,5,W,4 at character -\n",
+                 {"Home", "-38.5", "77:0.0", "1 m", "5"}},
+        LineCase{"sign without conversion", "Home,-38.5,N,77,W,1 m,5,W,4", false, "", {"Home", "-38.5", "77", "1 m", "5"}, {1, 0, 0, 4}},
+        LineCase{"fraction read from the right", "Home,38.1x2y,N,77,W,1 m,5,W,4", true,
+                 E + "Home,38.1x2y,N,77,W,1 m,5,W,4 at character y\n", {"Home", "38.1x2y", "77:0.0", "1 m", "5"}},
+        LineCase{"gmt cut then checked", "Home,1,N,1,W,1 m,5.5abc,W,4", false, E + "Home,1,N,1,W,1 m,5.5abc,W,4 at character b\n",
+                 {"Home", "1", "1", "1 m", "5.5ab"}},
+        LineCase{"dls out of range", "X,1,N,1,E,,0,E,7", false, E + "X,1,N,1,E,,0,E,7 at character 7\n", {"X", "1", "1", "", "0"}},
+        LineCase{"dls with sign", "X,1,N,1,E,,0,E,-1", false, E + "X,1,N,1,E,,0,E,-1 at character -\n", {"X", "1", "1", "", "0"}},
+        LineCase{"dls with blank", "X,1,N,1,E,,0,E, 5", false, E + "X,1,N,1,E,,0,E, 5 at character  \n", {"X", "1", "1", "", "0"}},
+        LineCase{"dls missing at end of input", "Home,38.5,N,77.0,W,17 m,5,W", false,
+                 E + "Home,38.5,N,77.0,W,17 m,5,W at character " + std::string(1, '\0') + "\n",
+                 {"Home", "38.5", "77.0", "17 m", "5"}},
+        LineCase{"blank line", "\n", true, E + " -- not enough fields.\n", {}},
+        LineCase{"ends at hemisphere", "Work,38.5,N", true, E + "Work,38.5,N -- not enough fields.\n", {}},
+        LineCase{"reports in field order then dropped", "Home,38.x,Q\n", true,
+                 E + "Home,38.x,Q at character x\n" + E + "Home,38.x,Q at character Q\n" + E +
+                     "Home,38.x,Q -- not enough fields.\n",
+                 {}},
+        LineCase{"no gmt comma", "Home,1,N,1,E,1 m,5", false, E + "Home,1,N,1,E,1 m,5 -- not enough fields.\n", {}}),
+    byName);
+
+std::vector<std::string> namesAfterReading(const std::string& csv, bool sortP)
+{
+    std::istringstream in(csv);
+    std::ostringstream out;
+    Reader r(out);
+    r.sortP = sortP;
+    r.decP = false;
+    EXPECT_TRUE(storeRecords(in, r));
+    EXPECT_EQ(out.str(), "");
+    std::vector<std::string> names;
+    for (const auto& rec : r.records)
+        names.emplace_back(pdb::fieldText(rec.name));
+    EXPECT_EQ(r.numberRecords, 3 + names.size());
+    return names;
+}
+
+TEST(StoreRecords, SortsByUnsignedBytesNewestFirst)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(namesAfterReading("b,1,N,1,E,,0,E,0\nB,1,N,1,E,,0,E,0\na,1,N,1,E,,0,E,0\n", true), (V{"B", "a", "b"}));
+    EXPECT_EQ(namesAfterReading("b,1,N,1,E,,0,E,0\nB,1,N,1,E,,0,E,0\na,1,N,1,E,,0,E,0\n", false), (V{"b", "B", "a"}));
+    EXPECT_EQ(namesAfterReading("ab,1,N,1,E,,0,E,0\n\xc3\xa9,1,N,1,E,,0,E,0\na,1,N,1,E,,0,E,0\nz,1,N,1,E,,0,E,0\n", true),
+              (V{"a", "ab", "z", "\xc3\xa9"}));
+    EXPECT_EQ(namesAfterReading("", true), V{});
+}
+
+TEST(StoreRecords, EqualNamesComeOutInReverseInputOrder)
+{
+    std::istringstream in("Same,1,N,1,E,,0,E,1\nOther,1,N,1,E,,0,E,0\nSame,1,N,1,E,,0,E,2\nSame,1,N,1,E,,0,E,3\n");
+    std::ostringstream out;
+    Reader r(out);
+    ASSERT_TRUE(storeRecords(in, r));
+    ASSERT_EQ(r.records.size(), 4u);
+    EXPECT_EQ(r.records[0].dls, 0);  // "Other"
+    EXPECT_EQ(r.records[1].dls, 3);
+    EXPECT_EQ(r.records[2].dls, 2);
+    EXPECT_EQ(r.records[3].dls, 1);
+}
+
+TEST(StoreRecords, LongLinesAndLineEnds)
+{
+    const std::string line84 = "Home,38.5,N,77.0,W," + std::string(84 - 25, ' ') + ",5,W,4";
+    ASSERT_EQ(line84.size(), 84u);
+    {
+        std::istringstream in(line84);  // last line without a line end
+        std::ostringstream out;
+        Reader r(out);
+        storeRecords(in, r);
+        EXPECT_FALSE(r.parseError) << out.str();
+        EXPECT_EQ(r.numberRecords, 4u);
+    }
+    {
+        std::istringstream in(line84 + "\r\n");  // the line end becomes a second, empty line
+        std::ostringstream out;
+        Reader r(out);
+        storeRecords(in, r);
+        EXPECT_EQ(out.str(), "Error in location:  -- not enough fields.\n");
+        EXPECT_EQ(r.numberRecords, 4u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "testutil.h"
+#include "writer.h"
+
+#include <sstream>
+
+namespace {
+
+std::string bytes(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values)
+        s.push_back(static_cast<char>(v));
+    return s;
+}
+
+std::string be32(std::uint32_t v) { return bytes({int(v >> 24 & 255), int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)}); }
+
+std::string database(const std::string& name, const std::vector<pdb::LocationRecord>& records, std::uint32_t now)
+{
+    std::ostringstream out;
+    const auto n = static_cast<std::uint16_t>(records.size() + 3);
+    writeHeader(out, name, 1, "Data", "QuLo", n, now);
+    writeRecordOffsets(out, n);
+    writeRecords(out, records);
+    return out.str();
+}
+
+// The header as the handheld expects it, built field by field.
+std::string expectedHeader(const std::string& name, std::uint16_t n, std::uint32_t now)
+{
+    std::string h = name + std::string(32 - name.size(), '\0');
+    h += bytes({0, 8, 0, 1}) + be32(now) + be32(now) + std::string(16, '\0') + "DataQuLo" + std::string(8, '\0');
+    h += bytes({n >> 8, n & 255});
+    return h;
+}
+
+TEST(Writer, EmptyDatabase)
+{
+    const std::uint32_t now = 0xE1020304;
+    std::string expected = expectedHeader("Places", 3, now);
+    expected += be32(104) + be32(1) + be32(106) + be32(2) + be32(114) + be32(3);
+    expected += std::string(2 + 24, '\0');
+    EXPECT_TRUE(testutil::sameBytes(expected, database("Places", {}, now)));
+    EXPECT_EQ(expected.size(), 128u);
+}
+
+TEST(Writer, OneLocation)
+{
+    pdb::LocationRecord rec{};
+    std::copy_n("Home", 4, rec.name.begin());
+    rec.latns = 1;
+    rec.dls = 4;
+    const std::uint32_t now = 0xE1000000;
+    std::string expected = expectedHeader("QuiloData", 4, now);
+    expected += be32(112) + be32(1) + be32(114) + be32(2) + be32(122) + be32(3) + be32(136) + be32(4);
+    expected += std::string(2 + 24, '\0');
+    expected += std::string(reinterpret_cast<const char*>(&rec), sizeof rec);
+    const std::string actual = database("QuiloData", {rec}, now);
+    EXPECT_TRUE(testutil::sameBytes(expected, actual));
+    EXPECT_EQ(actual.size(), 206u);
+}
+
+TEST(Writer, OffsetsPast65535UseAllFourBytes)
+{
+    const std::size_t locations = 900;
+    const std::string db = database("Big", std::vector<pdb::LocationRecord>(locations), 0);
+    const std::size_t n = locations + 3;
+    ASSERT_EQ(db.size(), 104 + 8 * n + 70 * locations);
+    for (std::size_t k = 4; k <= n; ++k) {
+        const std::string entry = db.substr(78 + 8 * (k - 1), 8);
+        ASSERT_EQ(entry, be32(static_cast<std::uint32_t>(104 + 8 * n + 70 * (k - 4))) + be32(static_cast<std::uint32_t>(k)))
+            << "entry " << k;
+    }
+    EXPECT_GT(104 + 8 * n + 70 * (n - 4), 65535u);
+}
+
+TEST(Writer, ClockCountsFrom1904)
+{
+    const std::uint32_t now = palmNow();
+    EXPECT_GT(now, pdb::palmEpochOffset);
+}
+
+}  // namespace
