@@ -1,0 +1,173 @@
+#include "driver.h"
+
+#include "console.h"
+#include "formatter.h"
+#include "outputfile.h"
+#include "pdb.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view defaultDatabaseName = "QuiloData";
+constexpr std::size_t minAnswer = 2;  // shorter answers take the default name
+constexpr std::string_view buildTag = "Bld:330";
+
+constexpr std::string_view banner = "Convert a Palm OS Quilo PDB database to a CSV format file.\n";
+constexpr std::string_view usageText =
+    "\nUsage: quilodump  \t\t\t -- Prompted input.\n"
+    "Usage: quilodump  -h \t\t\t -- This help.\n"
+    "Usage: quilodump <Quilo PDB file name>\n"
+    "\nVersion ";
+constexpr std::string_view askPdb = "\nEnter the name of the Quilo database file [.pdb]: ";
+constexpr std::string_view extracting = "\nExtracting location data from Quilo database: ";
+constexpr std::string_view dataSaved = "Data saved in file: ";
+constexpr std::string_view couldNotFind = "\nError: could not find ";
+constexpr std::string_view couldNotRead = "Error: could not read ";
+constexpr std::string_view couldNotCreate = "Error: could not create ";
+constexpr std::string_view couldNotWrite = "Error: could not write ";
+constexpr std::string_view nameTooLong = "Error: file name longer than 99 characters: ";
+constexpr std::string_view tooShort = "Error: file too short for a Quilo database: ";
+constexpr std::string_view startPastEnd = "Error: location records start past the end of the file: ";
+constexpr std::string_view truncated = "Error: file truncated, its last record is incomplete: ";
+constexpr std::string_view outOfMemory = "Error: out of memory\n";
+
+constexpr std::size_t offsetSize = 4;         // the first list entry's data offset
+constexpr std::size_t recordsPerBlock = 4096;  // records read at a time
+
+int fail(std::ostream& err, std::string_view message, std::string_view name)
+{
+    err << message << name << '\n';
+    return 1;
+}
+
+enum class Read { complete, shortFile, error };
+
+Read readFully(std::istream& db, void* data, std::size_t size)
+{
+    db.read(static_cast<char*>(data), static_cast<std::streamsize>(size));
+    if (db.bad())
+        return Read::error;
+    return static_cast<std::size_t>(db.gcount()) == size ? Read::complete : Read::shortFile;
+}
+
+struct Copied {
+    bool readError = false;
+    bool truncated = false;  // the file ended inside a record
+};
+
+// Formats every whole record from the current position to the end of the file.
+Copied copyRecords(std::istream& db, std::ostream& csv)
+{
+    std::vector<char> block(recordsPerBlock * pdb::recordSize);
+    pdb::LocationRecord rec;
+    while (db && csv) {
+        db.read(block.data(), static_cast<std::streamsize>(block.size()));
+        if (db.bad())
+            return {.readError = true};
+        const auto got = static_cast<std::size_t>(db.gcount());
+        for (std::size_t at = 0; at + pdb::recordSize <= got; at += pdb::recordSize) {
+            std::memcpy(&rec, block.data() + at, pdb::recordSize);
+            convertToCsv(rec, csv);
+        }
+        if (got % pdb::recordSize != 0)
+            return {.truncated = true};
+    }
+    return {};
+}
+
+int dump(std::ifstream& db, const std::string& pdbFile, std::ostream& out, std::ostream& err)
+{
+    pdb::PDBHeader header;
+    std::array<pdb::Byte, offsetSize> firstOffset;
+    Read read = readFully(db, &header, sizeof header);
+    if (read == Read::complete)
+        read = readFully(db, firstOffset.data(), firstOffset.size());
+    if (read == Read::error)
+        return fail(err, couldNotRead, pdbFile);
+    if (read == Read::shortFile)
+        return fail(err, tooShort, pdbFile);
+
+    // The whole 32-bit offset, so databases past 64 KiB are read in full.
+    const std::streamoff startRecord = std::streamoff{pdb::getlong(firstOffset.data())} + pdb::leadingBytes;
+    const std::streamoff fileSize = db.seekg(0, std::ios::end).tellg();
+    if (fileSize < 0)
+        return fail(err, couldNotRead, pdbFile);
+    if (startRecord > fileSize)
+        return fail(err, startPastEnd, pdbFile);
+    if (!db.seekg(startRecord))
+        return fail(err, couldNotRead, pdbFile);
+
+    const std::string_view storedName = pdb::fieldText(header.name);
+    err << extracting << storedName << "\n\n";
+    const std::string csvFile = csvFileName(storedName);
+    out << dataSaved << csvFile << '\n' << std::flush;
+
+    OutputFile csv(csvFile);
+    if (!csv.isOpen())
+        return fail(err, couldNotCreate, csvFile);
+    const Copied copied = copyRecords(db, csv.stream());
+    if (copied.readError)
+        return fail(err, couldNotRead, pdbFile);
+    if (!csv.commit()) {
+        err << couldNotWrite << csvFile << ": " << csv.error() << '\n';
+        return 1;
+    }
+    if (copied.truncated)
+        return fail(err, truncated, pdbFile);
+    return 0;
+}
+
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    err << banner;
+    std::string pdbFile;
+    if (args.size() == 1) {
+        if (console::isOption(args[0])) {
+            err << usageText << buildTag << '\n';
+            return 0;
+        }
+        pdbFile = args[0];
+    } else {
+        err << askPdb << std::flush;
+        pdbFile = console::readAnswer(in);
+        if (pdbFile.size() < minAnswer)
+            pdbFile = defaultDatabaseName;
+    }
+    pdbFile = console::withDefaultExtension(pdbFile, ".pdb");
+    if (pdbFile.size() > console::maxFileName)
+        return fail(err, nameTooLong, pdbFile);
+
+    std::ifstream db(pdbFile, std::ios::binary);
+    if (!db)
+        return fail(err, couldNotFind, pdbFile);
+    return dump(db, pdbFile, out, err);
+}
+
+}  // namespace
+
+std::string csvFileName(std::string_view storedName)
+{
+    const std::size_t separator = storedName.find_last_of("/\\");
+    if (separator != std::string_view::npos)
+        storedName.remove_prefix(separator + 1);
+    return std::string(storedName) + ".csv";
+}
+
+int runQuilodump(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    try {
+        const int status = run(args, in, out, err);
+        out.flush();
+        return status;
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        err << outOfMemory;
+        return 1;
+    }
+}
