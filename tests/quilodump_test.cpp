@@ -1,0 +1,481 @@
+#include "driver.h"
+#include "formatter.h"
+#include "pdb.h"
+#include "testutil.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using testutil::sameBytes;
+using testutil::TempDir;
+
+const std::string banner = "Convert a Palm OS Quilo PDB database to a CSV format file.\n";
+const std::string usage =
+    "\nUsage: quilodump  \t\t\t -- Prompted input.\n"
+    "Usage: quilodump  -h \t\t\t -- This help.\n"
+    "Usage: quilodump <Quilo PDB file name>\n"
+    "\nVersion Bld:330\n";
+const std::string prompt = "\nEnter the name of the Quilo database file [.pdb]: ";
+
+std::string extracting(const std::string& name)
+{
+    return "\nExtracting location data from Quilo database: " + name + "\n\n";
+}
+
+std::string saved(const std::string& file) { return "Data saved in file: " + file + "\n"; }
+
+std::string caseName(std::string n)
+{
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return n;
+}
+
+// Copies the text into the field, as many bytes as fit; a text of the full
+// width leaves no terminating zero.
+template <std::size_t N>
+void fill(std::array<char, N>& field, std::string_view text)
+{
+    field.fill('\0');
+    std::copy_n(text.begin(), std::min(text.size(), N), field.begin());
+}
+
+// The fields of one record, 'Home' unless a case says otherwise.
+struct Fields {
+    std::string name = "Home";
+    std::string lat = "38:7.38";
+    pdb::Byte latns = 1;
+    std::string lon = "77:2.19";
+    pdb::Byte lonew = 0;
+    std::string elev = "17 m";
+    std::string gmt = "5";
+    pdb::Byte gmtew = 0;
+    pdb::Byte dls = 4;
+};
+
+pdb::LocationRecord record(const Fields& f)
+{
+    pdb::LocationRecord rec{};
+    fill(rec.name, f.name);
+    fill(rec.lat, f.lat);
+    fill(rec.lon, f.lon);
+    fill(rec.elev, f.elev);
+    fill(rec.gmt, f.gmt);
+    rec.latns = f.latns;
+    rec.lonew = f.lonew;
+    rec.gmtew = f.gmtew;
+    rec.dls = f.dls;
+    return rec;
+}
+
+// A location database laid out as the builder writes it.
+std::string database(std::string_view storedName, const std::vector<pdb::LocationRecord>& records)
+{
+    const std::size_t numRecords = pdb::leadingRecords + records.size();
+    pdb::PDBHeader header{};
+    fill(header.name, storedName);
+    pdb::setshort(header.flags.data(), pdb::backupFlag);
+    pdb::setshort(header.version.data(), 1);
+    std::copy_n("Data", 4, header.type.begin());
+    std::copy_n("QuLo", 4, header.creator.begin());
+    pdb::setshort(header.numRecords.data(), static_cast<std::uint16_t>(numRecords));
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+
+    auto offset = static_cast<std::uint32_t>(pdb::headerSize + numRecords * pdb::listEntrySize + pdb::listGapSize);
+    for (std::size_t i = 0; i < numRecords; ++i) {
+        std::array<pdb::Byte, pdb::listEntrySize> entry{};
+        pdb::setlong(entry.data(), offset);
+        pdb::setlong(entry.data() + 4, static_cast<std::uint32_t>(i + 1));
+        bytes.append(reinterpret_cast<const char*>(entry.data()), entry.size());
+        offset += static_cast<std::uint32_t>(i < pdb::leadingRecords ? pdb::leadingRecordSizes[i] : pdb::recordSize);
+    }
+    bytes.append(pdb::listGapSize + pdb::leadingBytes, '\0');
+    for (const auto& rec : records)
+        bytes.append(reinterpret_cast<const char*>(&rec), pdb::recordSize);
+    return bytes;
+}
+
+// The database with its first record offset replaced.
+std::string withFirstOffset(std::string bytes, std::uint32_t offset)
+{
+    pdb::setlong(reinterpret_cast<pdb::Byte*>(bytes.data()) + pdb::headerSize, offset);
+    return bytes;
+}
+
+const std::string homeLine = "Home,38:7.38,N,77:2.19,W,17 m,5,W,4\n";
+const std::string homeRest = ",38:7.38,N,77:2.19,W,17 m,5,W,4\n";
+
+// ---- Formatter
+
+struct FormatCase {
+    friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    Fields fields;
+    std::string expected;
+};
+
+class FormatterTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatterTest, RecordToLine)
+{
+    std::ostringstream out;
+    convertToCsv(record(GetParam().fields), out);
+    EXPECT_EQ(out.str(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatterTest,
+    ::testing::Values(
+        FormatCase{"home", {}, homeLine},
+        FormatCase{"apostrophe kept", {.name = "Joe's Diner"}, "Joe's Diner" + homeRest},
+        FormatCase{"hyphen and dot kept", {.name = "Fort-Worth St."}, "Fort-Worth St." + homeRest},
+        FormatCase{"punctuation kept", {.name = "A/B (c) #1!"}, "A/B (c) #1!" + homeRest},
+        FormatCase{"negative elevation", {.elev = "-12 m"}, "Home,38:7.38,N,77:2.19,W,-12 m,5,W,4\n"},
+        FormatCase{"utf-8 letter", {.name = "Z\xc3\xbcrich"}, "Z\xc3\xbcrich" + homeRest},
+        FormatCase{"latin-1 letter", {.name = "Z\xfcrich"}, "Z\xfcrich" + homeRest},
+        FormatCase{"tab kept", {.name = "a\tb"}, "a\tb" + homeRest},
+        FormatCase{"comma ends field", {.name = "Paris, TX"}, "Paris" + homeRest},
+        FormatCase{"line feed ends field", {.name = "ab\ncd"}, "ab" + homeRest},
+        FormatCase{"carriage return ends field", {.name = "ab\rcd"}, "ab" + homeRest},
+        FormatCase{"vertical tab ends field", {.name = "ab\vcd"}, "ab" + homeRest},
+        FormatCase{"form feed ends field", {.name = "ab\fcd"}, "ab" + homeRest},
+        FormatCase{"control byte ends field", {.name = "ab\x01z"}, "ab" + homeRest},
+        FormatCase{"delete ends field", {.name = "ab\x7fz"}, "ab" + homeRest},
+        FormatCase{"text after zero ignored", {.name = std::string("ab\0cd", 5)}, "ab" + homeRest},
+        FormatCase{"empty fields", {.name = "", .lat = "", .lon = "", .elev = "", .gmt = ""}, ",,N,,W,,,W,4\n"},
+        FormatCase{"full-width fields bounded",
+                   {.name = std::string(18, 'n'), .lat = std::string(14, '1'), .latns = 'A', .lon = std::string(14, '2'),
+                    .elev = std::string(14, '3'), .gmt = std::string(6, '4')},
+                   std::string(18, 'n') + "," + std::string(14, '1') + ",N," + std::string(14, '2') + ",W," +
+                       std::string(14, '3') + "," + std::string(6, '4') + ",W,4\n"},
+        FormatCase{"flags zero", {.latns = 0, .lonew = 0, .gmtew = 0}, "Home,38:7.38,S,77:2.19,W,17 m,5,W,4\n"},
+        FormatCase{"flags one", {.latns = 1, .lonew = 1, .gmtew = 1}, "Home,38:7.38,N,77:2.19,E,17 m,5,E,4\n"},
+        FormatCase{"flags 0xff", {.latns = 0xFF, .lonew = 0xFF, .gmtew = 0xFF}, "Home,38:7.38,N,77:2.19,E,17 m,5,E,4\n"},
+        FormatCase{"flags 2 and 0x80", {.latns = 2, .lonew = 0x80, .gmtew = 2}, "Home,38:7.38,N,77:2.19,E,17 m,5,E,4\n"},
+        FormatCase{"dls 0", {.dls = 0}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
+        FormatCase{"dls 6", {.dls = 6}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,6\n"},
+        FormatCase{"dls 7", {.dls = 7}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
+        FormatCase{"dls 9", {.dls = 9}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
+        FormatCase{"dls 0x84", {.dls = 0x84}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,4\n"},
+        FormatCase{"dls 0x87", {.dls = 0x87}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
+        FormatCase{"dls 0xff", {.dls = 0xFF}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"}),
+    [](const auto& info) { return caseName(info.param.name); });
+
+// ---- Driver, in process: the CSV lands in the current directory, so each
+// test works inside its own scratch directory.
+
+class DumpTest : public ::testing::Test {
+protected:
+    DumpTest() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(dir.path()); }
+    ~DumpTest() override { std::filesystem::current_path(previous_); }
+
+    int dump(const std::vector<std::string>& args, const std::string& input = "")
+    {
+        std::istringstream in(input);
+        out.str("");
+        err.str("");
+        return runQuilodump(args, in, out, err);
+    }
+
+    TempDir dir;
+    std::ostringstream out;
+    std::ostringstream err;
+
+private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(DumpTest, CsvNamedFromStoredNameNotFileName)
+{
+    dir.write("backup.pdb", database("Places", {record({}), record({.name = "Cape Point", .latns = 0, .dls = 2})}));
+    ASSERT_EQ(dump({"backup.pdb"}), 0) << err.str();
+    EXPECT_EQ(out.str(), saved("Places.csv"));
+    EXPECT_EQ(err.str(), banner + extracting("Places"));
+    EXPECT_EQ(dir.read("Places.csv"), homeLine + "Cape Point,38:7.38,S,77:2.19,W,17 m,5,W,2\n");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"Places.csv", "backup.pdb"}));
+}
+
+TEST_F(DumpTest, NoLocationsGiveEmptyCsv)
+{
+    dir.write("empty.pdb", database("Empty", {}));
+    ASSERT_EQ(dump({"empty"}), 0) << err.str();
+    EXPECT_TRUE(dir.exists("Empty.csv"));
+    EXPECT_EQ(dir.read("Empty.csv"), "");
+}
+
+TEST_F(DumpTest, CsvGoesToCurrentDirectoryNotBesideDatabase)
+{
+    std::filesystem::create_directory("data");
+    dir.write("data/backup.pdb", database("Places", {record({})}));
+    ASSERT_EQ(dump({"data/backup.pdb"}), 0) << err.str();
+    EXPECT_EQ(dir.read("Places.csv"), homeLine);
+    EXPECT_FALSE(dir.exists("data/Places.csv"));
+}
+
+struct StoredNameCase {
+    friend void PrintTo(const StoredNameCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::string stored;
+    std::string csvFile;
+};
+
+class StoredNameTest : public DumpTest, public ::testing::WithParamInterface<StoredNameCase> {};
+
+TEST_P(StoredNameTest, OnlyLastComponentUsed)
+{
+    std::filesystem::create_directory("sub");
+    dir.write("db.pdb", database(GetParam().stored, {record({})}));
+    ASSERT_EQ(dump({"db.pdb"}), 0) << err.str();
+    EXPECT_EQ(out.str(), saved(GetParam().csvFile));
+    EXPECT_EQ(dir.read(GetParam().csvFile), homeLine);
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{GetParam().csvFile, "db.pdb", "sub"}));
+    EXPECT_TRUE(std::filesystem::is_empty("sub"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredNameTest,
+    ::testing::Values(StoredNameCase{"plain", "Places", "Places.csv"},
+                      StoredNameCase{"dot kept", "My.Places", "My.Places.csv"},
+                      StoredNameCase{"empty", "", ".csv"},
+                      StoredNameCase{"slash", "sub/Places", "Places.csv"},
+                      StoredNameCase{"parent", "../Places", "Places.csv"},
+                      StoredNameCase{"absolute", "/tmp/Places", "Places.csv"},
+                      StoredNameCase{"backslash", "sub\\..\\Places", "Places.csv"},
+                      StoredNameCase{"trailing slash", "sub/", ".csv"},
+                      StoredNameCase{"dot dot", "sub/..", "...csv"},
+                      StoredNameCase{"32 bytes without zero", std::string(32, 'L'), std::string(32, 'L') + ".csv"}),
+    [](const auto& info) { return caseName(info.param.name); });
+
+TEST_F(DumpTest, RecordsPastSixteenBitOffsetsAllExported)
+{
+    // 9000 locations put the first record beyond byte 65535.
+    std::vector<pdb::LocationRecord> records;
+    std::string expected;
+    for (int i = 0; i < 9000; ++i) {
+        const std::string name = std::to_string(i);
+        const int dls = i % 7;
+        records.push_back(record({.name = name, .dls = static_cast<pdb::Byte>(dls)}));
+        expected += name + ",38:7.38,N,77:2.19,W,17 m,5,W," + std::to_string(dls) + "\n";
+    }
+    dir.write("big.pdb", database("Big", records));
+    ASSERT_EQ(dump({"big.pdb"}), 0) << err.str();
+    EXPECT_TRUE(sameBytes(expected, dir.read("Big.csv")));
+}
+
+TEST_F(DumpTest, TruncatedLastRecordDropped)
+{
+    const std::string whole = database("Places", {record({}), record({.name = "Second"})});
+    dir.write("cut.pdb", whole.substr(0, whole.size() - 1));
+    EXPECT_EQ(dump({"cut.pdb"}), 1);
+    EXPECT_EQ(dir.read("Places.csv"), homeLine);
+    EXPECT_EQ(out.str(), saved("Places.csv"));
+    EXPECT_EQ(err.str(), banner + extracting("Places") + "Error: file truncated, its last record is incomplete: cut.pdb\n");
+}
+
+TEST_F(DumpTest, TruncatedFirstRecordGivesEmptyCsv)
+{
+    // The part of a record must not be filled up with bytes read before it.
+    const std::string whole = database("Places", {record({})});
+    dir.write("cut.pdb", whole.substr(0, whole.size() - 5));
+    EXPECT_EQ(dump({"cut.pdb"}), 1);
+    EXPECT_EQ(dir.read("Places.csv"), "");
+    EXPECT_NE(err.str().find("truncated"), std::string::npos) << err.str();
+}
+
+struct BadFileCase {
+    friend void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::string bytes;
+    std::string error;
+};
+
+class BadFileTest : public DumpTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadFileTest, NoCsvAndEarlierOneIntact)
+{
+    dir.write("bad.pdb", GetParam().bytes);
+    dir.write("Places.csv", "old\n");
+    EXPECT_EQ(dump({"bad.pdb"}), 1);
+    EXPECT_EQ(err.str(), banner + GetParam().error + "bad.pdb\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(dir.read("Places.csv"), "old\n");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"Places.csv", "bad.pdb"}));
+}
+
+const std::string placesDb = database("Places", {record({})});
+const auto placesSize = static_cast<std::uint32_t>(placesDb.size());
+const std::string tooShort = "Error: file too short for a Quilo database: ";
+const std::string pastEnd = "Error: location records start past the end of the file: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadFileTest,
+    ::testing::Values(BadFileCase{"empty file", "", tooShort},
+                      BadFileCase{"header only", placesDb.substr(0, 78), tooShort},
+                      BadFileCase{"81 bytes", placesDb.substr(0, 81), tooShort},
+                      BadFileCase{"offset one past end", withFirstOffset(placesDb, placesSize - pdb::leadingBytes + 1), pastEnd},
+                      BadFileCase{"offset far past end", withFirstOffset(placesDb, 0x00010000), pastEnd},
+                      BadFileCase{"largest offset", withFirstOffset(placesDb, 0xFFFFFFFF), pastEnd}),
+    [](const auto& info) { return caseName(info.param.name); });
+
+TEST_F(DumpTest, RecordsStartingAtEndOfFileGiveEmptyCsv)
+{
+    dir.write("db.pdb", withFirstOffset(placesDb, placesSize - pdb::leadingBytes));
+    ASSERT_EQ(dump({"db.pdb"}), 0) << err.str();
+    EXPECT_EQ(dir.read("Places.csv"), "");
+}
+
+TEST_F(DumpTest, DirectoryIsNotAnEmptyDatabase)
+{
+    std::filesystem::create_directory("folder.pdb");
+    EXPECT_EQ(dump({"folder"}), 1);
+    EXPECT_EQ(err.str(), banner + "Error: could not read folder.pdb\n");
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"folder.pdb"});
+}
+
+TEST_F(DumpTest, MissingDatabase)
+{
+    EXPECT_EQ(dump({"nothing"}), 1);
+    EXPECT_EQ(err.str(), banner + "\nError: could not find nothing.pdb\n");
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(DumpTest, NameMustFitWithExtension)
+{
+    const std::string fits(95, 'd');
+    EXPECT_EQ(dump({fits}), 1);
+    EXPECT_EQ(err.str(), banner + "\nError: could not find " + fits + ".pdb\n");
+
+    const std::string longer(96, 'd');
+    EXPECT_EQ(dump({longer}), 1);
+    EXPECT_EQ(err.str(), banner + "Error: file name longer than 99 characters: " + longer + ".pdb\n");
+
+    const std::string answer(100, 'd');
+    EXPECT_EQ(dump({}, answer + ".pdb\n"), 1);
+    EXPECT_EQ(err.str(), banner + prompt + "Error: file name longer than 99 characters: " + answer + ".pdb\n");
+}
+
+TEST_F(DumpTest, CsvThatIsADirectoryCannotBeCreated)
+{
+    dir.write("db.pdb", placesDb);
+    std::filesystem::create_directory("Places.csv");
+    EXPECT_EQ(dump({"db.pdb"}), 1);
+    EXPECT_EQ(out.str(), saved("Places.csv"));
+    EXPECT_EQ(err.str(), banner + extracting("Places") + "Error: could not create Places.csv\n");
+}
+
+// ---- The real program
+
+struct ArgsCase {
+    friend void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string err;
+    std::string csvFile;  // empty when none is written
+};
+
+class ArgumentsTest : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(ArgumentsTest, FormsAndDialogue)
+{
+    TempDir dir;
+    dir.write("QuiloData.pdb", database("Default", {record({})}));
+    dir.write("places.pdb", database("Places", {record({})}));
+    dir.write("a.pdb", database("A", {record({})}));
+    dir.write("x.pdb", database("X", {record({})}));
+    const auto before = dir.list();
+
+    const auto r = testutil::run(QUILODUMP_BIN, GetParam().args, dir.path(), {.input = GetParam().input});
+    EXPECT_EQ(r.status, GetParam().status);
+    EXPECT_EQ(r.err, GetParam().err);
+    auto expectedFiles = before;
+    if (GetParam().csvFile.empty()) {
+        EXPECT_EQ(r.out, "");
+    } else {
+        EXPECT_EQ(r.out, saved(GetParam().csvFile));
+        EXPECT_EQ(dir.read(GetParam().csvFile), homeLine);
+        expectedFiles.push_back(GetParam().csvFile);
+        std::sort(expectedFiles.begin(), expectedFiles.end());
+    }
+    EXPECT_EQ(dir.list(), expectedFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArgumentsTest,
+    ::testing::Values(
+        ArgsCase{"help", {"-h"}, "", 0, banner + usage, ""},
+        ArgsCase{"any dash option", {"-x"}, "", 0, banner + usage, ""},
+        ArgsCase{"slash path asks for help", {"/data/places.pdb"}, "", 0, banner + usage, ""},
+        ArgsCase{"name", {"places"}, "", 0, banner + extracting("Places"), "Places.csv"},
+        ArgsCase{"name with extension", {"places.pdb"}, "", 0, banner + extracting("Places"), "Places.csv"},
+        ArgsCase{"one character name used", {"a"}, "", 0, banner + extracting("A"), "A.csv"},
+        ArgsCase{"no argument, input ended", {}, "", 0, banner + prompt + extracting("Default"), "Default.csv"},
+        ArgsCase{"no argument, empty answer", {}, "\n", 0, banner + prompt + extracting("Default"), "Default.csv"},
+        ArgsCase{"one character answer", {}, "a\n", 0, banner + prompt + extracting("Default"), "Default.csv"},
+        ArgsCase{"answer", {}, "places\n", 0, banner + prompt + extracting("Places"), "Places.csv"},
+        ArgsCase{"answer with crlf", {}, "places\r\n", 0, banner + prompt + extracting("Places"), "Places.csv"},
+        ArgsCase{"answer cut by end of input", {}, "places", 0, banner + prompt + extracting("Places"), "Places.csv"},
+        ArgsCase{"two arguments ask", {"a.pdb", "b"}, "places\n", 0, banner + prompt + extracting("Places"),
+                 "Places.csv"},
+        ArgsCase{"dash and more ask", {"-h", "x"}, "", 0, banner + prompt + extracting("Default"), "Default.csv"},
+        ArgsCase{"three arguments ask", {"x", "y", "z"}, "x.pdb\n", 0, banner + prompt + extracting("X"), "X.csv"},
+        ArgsCase{"answer not found", {}, "missing\n", 1, banner + prompt + "\nError: could not find missing.pdb\n",
+                 ""}),
+    [](const auto& info) { return caseName(info.param.name); });
+
+TEST(Program, WriteFailureLeavesEarlierCsv)
+{
+    TempDir dir;
+    std::vector<pdb::LocationRecord> records(5000, record({}));
+    dir.write("db.pdb", database("Places", records));
+    dir.write("Places.csv", "old\n");
+    const auto r = testutil::run(QUILODUMP_BIN, {"db.pdb"}, dir.path(), {.input = "", .fileSizeLimit = 100000});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, saved("Places.csv"));
+    EXPECT_EQ(r.err, banner + extracting("Places") + "Error: could not write Places.csv: File too large\n");
+    EXPECT_TRUE(sameBytes("old\n", dir.read("Places.csv")));
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"Places.csv", "db.pdb"}));
+}
+
+// CSV -> database -> CSV -> database: the second database equals the first but
+// for its two timestamps.
+TEST(Program, LoopThroughBuilderKeepsDatabase)
+{
+    const std::string csv =
+        "Joe's Diner,32.7767,N,96.797,W,-12 m,6,W,3\n"
+        "Fort-Worth,32.7555,N,97.3308,W,199 m,6,W,3\n"
+        "Z\xc3\xbcrich,47.3769,N,8.5417,E,408 m,1,E,1\n"
+        "St. Louis,38.627,N,90.1994,W,142 m,6,W,3\n"
+        "Cape Point,34.357,S,18.497,E,238 m,2,E,0\n"
+        "Home,38:7.38,N,77:2.19,W,17 m,5,W,4\n";
+    TempDir first;
+    TempDir second;
+    first.write("places.csv", csv);
+
+    auto r = testutil::run(QUILOPACK_BIN, {"places.csv", "Places"}, first.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string original = first.read("Places.pdb");
+
+    std::filesystem::rename(first.file("Places.pdb"), second.file("backup.pdb"));
+    r = testutil::run(QUILODUMP_BIN, {"backup.pdb"}, second.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string exported = second.read("Places.csv");
+    for (const char* kept : {"Joe's Diner,", "Fort-Worth,", ",-12 m,", "Z\xc3\xbcrich,", "St. Louis,"})
+        EXPECT_NE(exported.find(kept), std::string::npos) << kept << " in\n" << exported;
+
+    r = testutil::run(QUILOPACK_BIN, {"Places.csv", "Places"}, second.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::string rebuilt = second.read("Places.pdb");
+
+    // Bytes 36 to 43 are the creation and modification times.
+    ASSERT_GE(rebuilt.size(), 44u);
+    rebuilt.replace(36, 8, original.substr(36, 8));
+    EXPECT_TRUE(sameBytes(original, rebuilt));
+}
+
+}  // namespace
