@@ -2,6 +2,7 @@
 
 #include "linereader.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -100,16 +101,40 @@ std::string_view elementText(std::string_view line, std::size_t at, std::string_
     return text.substr(0, max);
 }
 
-// One line inside a waypoint; only its desc or ele element is taken.
-void readElement(Waypoint& w, std::string_view line)
+// Where the tags the scan looks for stand on one line, found in one pass over its '<'s.
+struct LineTags {
+    bool close = false;    // "</wpt>"
+    bool ignored = false;  // "<name>", "<sym>" or "<type>"
+    std::size_t desc = npos;
+    std::size_t ele = npos;
+};
+
+LineTags findTags(std::string_view line)
 {
-    for (const std::string_view name : ignoredElements)
-        if (contains(line, name))
-            return;
-    if (const std::size_t at = line.find(descOpen); at != npos) {
-        w.desc.assign(elementText(line, at, descOpen, descClose, maxDesc));
-    } else if (const std::size_t at = line.find(eleOpen); at != npos) {
-        w.elev.assign(elementText(line, at, eleOpen, eleClose, maxElevation));
+    LineTags tags;
+    for (std::size_t at = line.find('<'); at != npos; at = line.find('<', at + 1)) {
+        const std::string_view rest = line.substr(at);
+        if (rest.starts_with(wptClose))
+            tags.close = true;
+        else if (std::ranges::any_of(ignoredElements, [&](std::string_view tag) { return rest.starts_with(tag); }))
+            tags.ignored = true;
+        else if (rest.starts_with(descOpen) && tags.desc == npos)
+            tags.desc = at;
+        else if (rest.starts_with(eleOpen) && tags.ele == npos)
+            tags.ele = at;
+    }
+    return tags;
+}
+
+// One line inside a waypoint; only its desc or ele element is taken.
+void readElement(Waypoint& w, std::string_view line, const LineTags& tags)
+{
+    if (tags.ignored)
+        return;
+    if (tags.desc != npos) {
+        w.desc.assign(elementText(line, tags.desc, descOpen, descClose, maxDesc));
+    } else if (tags.ele != npos) {
+        w.elev.assign(elementText(line, tags.ele, eleOpen, eleClose, maxElevation));
         w.elev += metres;
     }
 }
@@ -157,10 +182,11 @@ ScanResult scanWaypoints(std::istream& gpx, std::ostream& csv, std::string_view 
     while (reader.next(piece)) {
         const std::string_view line = withoutLineEnd(piece);
         if (inside) {
-            if (contains(line, wptClose))
+            const LineTags tags = findTags(line);
+            if (tags.close)
                 finish();
             else
-                readElement(w, line);
+                readElement(w, line, tags);
         } else if (const std::size_t at = line.find(wptOpen); at != npos) {
             const std::string_view tag = line.substr(at);
             inside = true;

@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"name and desc on one line skipped",
                  waypoint("1", "2", "<name>N</name><desc>Wrong</desc>\n<sym>Flag</sym><ele>9</ele>\n"),
                  ",1,N,2,E,,0,W,0\n"},
+        ScanCase{"desc before ele on one line", waypoint("1", "2", "<ele>5</ele><desc>A</desc>\n"), "A,1,N,2,E,,0,W,0\n"},
         ScanCase{"type line skipped", waypoint("1", "2", "<type>x</type><desc>Wrong</desc>\n"), ",1,N,2,E,,0,W,0\n"},
         ScanCase{"waypoint without desc gets an empty name",
                  waypoint("1", "2", "<desc>First</desc>\n") + waypoint("3", "4", "<ele>7</ele>\n"),
