@@ -44,6 +44,7 @@ std::string_view withoutLineEnd(std::string_view piece)
 
 // The value of an attribute: it starts after the character that follows the
 // '=' (the opening quote, not examined) and ends at the next double quote.
+// Nothing when the attribute is missing, empty or not closed on this line.
 std::optional<std::string_view> attributeValue(std::string_view tag, std::string_view attribute)
 {
     const std::size_t at = tag.find(attribute);
