@@ -1,0 +1,137 @@
+#include "driver.h"
+
+#include "console.h"
+#include "outputfile.h"
+#include "scanner.h"
+
+#include <fstream>
+#include <new>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view defaultGmt = "0,W,0";
+constexpr std::size_t minGmtAnswer = 2;  // a shorter dialogue answer gives the default
+constexpr std::size_t maxGmt = 99;
+constexpr std::string_view buildTag = "Bld:330";
+
+constexpr std::string_view banner = "Convert a EasyGPS GPX format file to Palm OS Quilo CSV format file.\n";
+constexpr std::string_view usageText =
+    "\nUsage: quiloway \t\t\t\t -- Prompted input.\n"
+    "Usage: quiloway -h \t\t\t -- This help.\n"
+    "Usage: quiloway <GPX input file name> <CSV output file name> [<GMT,E/W,DLS>]\n"
+    "\nVersion ";
+constexpr std::string_view askGpx = "\nEnter the name of the GPX location file [.gpx]: ";
+constexpr std::string_view askCsv = "\nEnter the name of the Quilo CSV file (case preserved) [.csv]: ";
+constexpr std::string_view askGmt = "\nEnter optional GMT triple (GMT offset,E/W,DLS number e.g 5,W,4): ";
+constexpr std::string_view csvRequired = "CSV output file name required!\n";
+constexpr std::string_view couldNotFind = "Error: could not find ";
+constexpr std::string_view couldNotRead = "Error: could not read ";
+constexpr std::string_view couldNotCreate = "Error: could not create ";
+constexpr std::string_view couldNotWrite = "Error: could not write ";
+constexpr std::string_view nameTooLong = "Error: file name longer than 99 characters: ";
+constexpr std::string_view gmtTooLong = "Error: GMT triple longer than 99 characters: ";
+constexpr std::string_view outOfMemory = "Error: out of memory\n";
+
+struct Job {
+    std::string gpxFile;
+    std::string csvFile;
+    std::string gmt{defaultGmt};
+};
+
+int fail(std::ostream& err, std::string_view message, std::string_view text)
+{
+    err << message << text << '\n';
+    return 1;
+}
+
+std::string upperCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+int convert(const Job& job, std::ifstream& inFile, std::ostream& err)
+{
+    OutputFile output(job.csvFile);
+    if (!output.isOpen())
+        return fail(err, couldNotCreate, job.csvFile);
+    const ScanResult result = scanWaypoints(inFile, output.stream(), job.gmt, err);
+    if (result.readFailed)
+        return fail(err, couldNotRead, job.gpxFile);
+    if (!output.commit()) {
+        err << couldNotWrite << job.csvFile << ": " << output.error() << '\n';
+        return 1;
+    }
+    return result.skipped == 0 ? 0 : 1;
+}
+
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    out << banner;
+    const bool dialogue = args.empty();
+    if (!dialogue && console::isOption(args[0])) {
+        out.flush();
+        err << usageText << buildTag << '\n';
+        return 0;
+    }
+    if (!dialogue && args.size() < 2) {
+        out.flush();
+        err << csvRequired;
+        return 1;
+    }
+
+    Job job;
+    if (dialogue) {
+        out << askGpx << std::flush;
+        job.gpxFile = console::readAnswer(in);
+    } else {
+        job.gpxFile = args[0];
+        job.csvFile = args[1];
+    }
+    out.flush();
+    job.gpxFile = console::withDefaultExtension(job.gpxFile, ".gpx");
+    if (job.gpxFile.size() > console::maxFileName)
+        return fail(err, nameTooLong, job.gpxFile);
+    std::ifstream inFile(job.gpxFile, std::ios::binary);
+    if (!inFile)
+        return fail(err, couldNotFind, job.gpxFile);
+
+    if (dialogue) {
+        out << askCsv << std::flush;
+        job.csvFile = console::readAnswer(in);
+    }
+    job.csvFile = console::withDefaultExtension(job.csvFile, ".csv");
+    if (job.csvFile.size() > console::maxFileName)
+        return fail(err, nameTooLong, job.csvFile);
+
+    if (dialogue) {
+        out << askGmt << std::flush;
+        const std::string answer = console::readAnswer(in);
+        if (answer.size() >= minGmtAnswer)
+            job.gmt = upperCase(answer);
+    } else if (args.size() == 3) {
+        job.gmt = upperCase(args[2]);
+    }
+    out.flush();
+    if (job.gmt.size() > maxGmt)
+        return fail(err, gmtTooLong, job.gmt);
+    return convert(job, inFile, err);
+}
+
+}  // namespace
+
+int runQuiloway(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    try {
+        const int status = run(args, in, out, err);
+        out.flush();
+        return status;
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        err << outOfMemory;
+        return 1;
+    }
+}
