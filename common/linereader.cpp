@@ -1,8 +1,10 @@
 #include "linereader.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 constexpr char ctrlZ = 26;
-constexpr std::size_t bufferSize = 1 << 16;
 }
 
 LineReader::LineReader(std::istream& in) : in_(in), buffer_(bufferSize) { piece_.reserve(maxPiece); }
@@ -21,7 +23,45 @@ bool LineReader::fill()
     return end_ > 0;
 }
 
+std::size_t LineReader::findSpecial() const
+{
+    const char* from = buffer_.data() + pos_;
+    std::size_t size = end_ - pos_;
+    for (const char special : {'\r', ctrlZ, '\0'}) {
+        if (const void* at = std::memchr(from, special, size))
+            size = static_cast<std::size_t>(static_cast<const char*>(at) - from);
+    }
+    return pos_ + size;
+}
+
 bool LineReader::next(std::string_view& piece)
+{
+    // Most pieces lie whole in the buffer before its next special byte: they
+    // are handed out in place.
+    const char* start = buffer_.data() + pos_;
+    const std::size_t span = std::min(maxPiece, special_ - pos_);
+    if (const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', span)); lineFeed || span == maxPiece) {
+        const std::size_t size = lineFeed ? static_cast<std::size_t>(lineFeed - start) + 1 : maxPiece;
+        pos_ += size;
+        piece = std::string_view(start, size);
+        return true;
+    }
+    // Otherwise a special byte comes within a piece's length. When it is the
+    // CR of a CR LF, the piece is the line without it.
+    if (special_ + 1 < end_ && buffer_[special_] == '\r' && buffer_[special_ + 1] == '\n') {
+        piece_.assign(start, special_ - pos_);
+        piece_ += '\n';
+        pos_ = special_ + 2;
+        special_ = findSpecial();
+        piece = piece_;
+        return true;
+    }
+    const bool more = nextByBytes(piece);
+    special_ = findSpecial();
+    return more;
+}
+
+bool LineReader::nextByBytes(std::string_view& piece)
 {
     piece_.clear();
     std::size_t textLength = std::string::npos;  // set at the first NUL byte

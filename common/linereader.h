@@ -13,10 +13,12 @@
 class LineReader {
 public:
     static constexpr std::size_t maxPiece = 84;
+    static constexpr std::size_t bufferSize = 1 << 16;  // bytes read from the stream at a time
 
     explicit LineReader(std::istream& in);
 
     // The next piece, line feed included when it was read; false at end of input.
+    // The piece stays valid until the next call.
     bool next(std::string_view& piece);
 
     // True when reading stopped on an error rather than at the end of input.
@@ -24,11 +26,14 @@ public:
 
 private:
     bool fill();
+    bool nextByBytes(std::string_view& piece);
+    std::size_t findSpecial() const;
 
     std::istream& in_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    std::size_t special_ = 0;  // the first CR, Ctrl-Z or NUL from pos_ on, or end_
     bool done_ = false;
     bool failed_ = false;
     std::string piece_;

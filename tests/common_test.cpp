@@ -44,7 +44,68 @@ INSTANTIATE_TEST_SUITE_P(
                       PieceCase{"ctrl-z ends input", "a\nb\x1a" "c\nd\n", {"a\n", "b"}},
                       PieceCase{"ctrl-z at line start", "a\n\x1a" "b\n", {"a\n"}},
                       PieceCase{"nul ends the text of its piece", std::string("ab\0cd\nef\n", 9), {"ab", "ef\n"}},
-                      PieceCase{"blank lines", "\n\n", {"\n", "\n"}}),
+                      PieceCase{"blank lines", "\n\n", {"\n", "\n"}},
+                      PieceCase{"cr inside a line", "a\rb\n", {"ab\n"}},
+                      PieceCase{"several crs before the line feed", "a\r\r\nb", {"a\n", "b"}},
+                      PieceCase{"83 characters and crlf fit", std::string(83, 'x') + "\r\n", {std::string(83, 'x') + "\n"}},
+                      PieceCase{"84 characters then crlf", x84 + "\r\ny\n", {x84, "\n", "y\n"}},
+                      PieceCase{"nul before crlf", std::string("a\0b\r\nc\n", 7), {"a", "c\n"}},
+                      PieceCase{"lone cr at the end", "a\r", {"a"}},
+                      PieceCase{"only a cr", "\r", {}},
+                      PieceCase{"only crlf", "\r\n", {"\n"}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return n;
+    });
+
+// Pieces around the end of the reader's buffer: the input is whole lines of
+// filler up to `offset` bytes before the buffer's end, then the tail.
+struct BoundaryCase {
+    const char* name;
+    std::size_t offset;
+    std::string tail;
+    std::vector<std::string> expected;  // the tail's pieces
+};
+
+std::ostream& operator<<(std::ostream& os, const BoundaryCase& c) { return os << c.name; }
+
+class LineReaderBoundaryTest : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(LineReaderBoundaryTest, Pieces)
+{
+    const BoundaryCase& c = GetParam();
+    std::string input;
+    std::vector<std::string> expected;
+    const std::size_t fillerSize = LineReader::bufferSize - c.offset;
+    while (input.size() < fillerSize) {
+        const std::string line = std::string(std::min<std::size_t>(60, fillerSize - input.size() - 1), 'f') + "\n";
+        input += line;
+        expected.push_back(line);
+    }
+    ASSERT_EQ(input.size(), fillerSize);
+    input += c.tail;
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(pieces(input), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineReaderBoundaryTest,
+    ::testing::Values(
+        BoundaryCase{"line across the end", 10, std::string(30, 'y') + "\n", {std::string(30, 'y') + "\n"}},
+        BoundaryCase{"long line across the end", 40, std::string(100, 'y') + "\n", {std::string(84, 'y'), std::string(16, 'y') + "\n"}},
+        BoundaryCase{"line ends at the end", 4, "abc\n", {"abc\n"}},
+        BoundaryCase{"line feed first after the end", 84, x84 + "\n", {x84, "\n"}},
+        BoundaryCase{"83 characters then line feed after the end", 83, std::string(83, 'y') + "\n", {std::string(83, 'y') + "\n"}},
+        BoundaryCase{"cr last, line feed first after the end", 3, "ab\r\ncd\n", {"ab\n", "cd\n"}},
+        BoundaryCase{"crlf first after the end", 2, "ab\r\ncd\n", {"ab\n", "cd\n"}},
+        BoundaryCase{"cr at the end dropped before the cut", 50, std::string(50, 'y') + "\r" + std::string(34, 'y') + "z\n",
+                     {std::string(84, 'y'), "z\n"}},
+        BoundaryCase{"nul first after the end", 1, std::string("a\0b\nc\n", 6), {"a", "c\n"}},
+        BoundaryCase{"ctrl-z first after the end", 2, "ab\x1a" "cd\n", {"ab"}},
+        BoundaryCase{"input ends at the end without line feed", 5, "abcde", {"abcde"}}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& c : n)
