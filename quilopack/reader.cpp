@@ -6,6 +6,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <tuple>
 
 static_assert(maxName + 1 == sizeof(pdb::LocationRecord::name));
 static_assert(maxCoordinate + 1 == sizeof(pdb::LocationRecord::lat));
@@ -13,6 +15,8 @@ static_assert(maxElevation + 1 == sizeof(pdb::LocationRecord::elev));
 static_assert(maxGmt + 1 == sizeof(pdb::LocationRecord::gmt));
 
 namespace {
+
+constexpr double maxExactDegrees = 1e15;  // below it every integral value fits std::int64_t
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -70,6 +74,33 @@ std::size_t readFlag(Reader& r, std::string_view line, std::size_t ptr, char one
     return std::min(ptr + 2, line.size());
 }
 
+// Whole degrees as printf's "%.0f" writes them: an integral value, so integer
+// formatting gives the same digits faster; a negative zero keeps its sign.
+char* formatDegrees(char* p, char* end, double degrees)
+{
+    if (std::fabs(degrees) >= maxExactDegrees)
+        return std::to_chars(p, end, degrees, std::chars_format::fixed, 0).ptr;
+    if (std::signbit(degrees))
+        *p++ = '-';
+    return std::to_chars(p, end, static_cast<std::int64_t>(std::fabs(degrees))).ptr;
+}
+
+// The degree-minute text of a coordinate value, cut to maxCoordinate and with
+// trailing zeros trimmed.
+std::string formatDM(double v)
+{
+    double degrees = 0;
+    const double minutes = std::modf(v, &degrees) * 60;
+    std::array<char, 64> buf{};
+    char* p = formatDegrees(buf.data(), buf.data() + buf.size(), degrees);
+    *p++ = ':';
+    p = std::to_chars(p, buf.data() + buf.size(), minutes, std::chars_format::fixed, 6).ptr;
+    std::string_view dm(buf.data(), std::min<std::size_t>(p - buf.data(), maxCoordinate));
+    while (!dm.empty() && dm.back() == '0' && !(dm.size() >= 2 && dm[dm.size() - 2] == '.'))
+        dm.remove_suffix(1);
+    return std::string(dm);
+}
+
 // Validates a coordinate field and, with conversion on, rewrites it.
 void checkCoordinate(Reader& r, std::span<char> field)
 {
@@ -79,32 +110,67 @@ void checkCoordinate(Reader& r, std::span<char> field)
     if (!n.valid)
         inputError(r, n.invalid);
     if (n.value > invalidNumber)
-        storeText(field, convert2DM(text(field)));
+        storeText(field, formatDM(n.value));
 }
 
-bool nameLess(const pdb::LocationRecord& a, const pdb::LocationRecord& b)
+// A name as numbers that compare as its bytes do (unsigned, first byte
+// first), and the line it came from. The reader zero-fills each name after
+// its text, so the whole field orders as the text.
+struct SortKey {
+    std::uint64_t head = 0;    // bytes 0 to 7
+    std::uint64_t middle = 0;  // bytes 8 to 15
+    std::uint16_t tail = 0;    // bytes 16 and 17
+    std::uint32_t line = 0;
+};
+static_assert(sizeof(pdb::LocationRecord::name) == 18);
+
+SortKey sortKey(const pdb::LocationRecord& rec, std::uint32_t line)
 {
-    return pdb::fieldText(a.name) < pdb::fieldText(b.name);  // unsigned byte order
+    const auto byte = [&](std::size_t i) { return static_cast<pdb::Byte>(rec.name[i]); };
+    SortKey key;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key.head = key.head << 8 | byte(i);
+        key.middle = key.middle << 8 | byte(8 + i);
+    }
+    key.tail = static_cast<std::uint16_t>(byte(16) << 8 | byte(17));
+    key.line = line;
+    return key;
+}
+
+// Sorts by name, equal names newest line first. Sorting small keys, then
+// placing each record once, is faster than moving 70-byte records around.
+void sortByName(std::vector<pdb::LocationRecord>& records)
+{
+    std::vector<SortKey> keys;
+    keys.reserve(records.size());
+    for (std::uint32_t i = 0; i < records.size(); ++i)
+        keys.push_back(sortKey(records[i], i));
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+        return std::tie(a.head, a.middle, a.tail, b.line) < std::tie(b.head, b.middle, b.tail, a.line);
+    });
+    // Each record goes to its place in turn, following the cycles of the
+    // order, so no second array of records is needed.
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].line == i)
+            continue;
+        const pdb::LocationRecord held = records[i];
+        std::uint32_t at = i;
+        while (keys[at].line != i) {
+            const std::uint32_t from = keys[at].line;
+            records[at] = records[from];
+            keys[at].line = at;
+            at = from;
+        }
+        records[at] = held;
+        keys[at].line = at;
+    }
 }
 
 }  // namespace
 
 Number parse(std::string_view str) { return parseSub(str); }
 
-std::string convert2DM(std::string_view str)
-{
-    const double v = parse(str).value;
-    double degrees = 0;
-    const double minutes = std::modf(v, &degrees) * 60;
-    std::array<char, 64> buf{};
-    char* p = std::to_chars(buf.data(), buf.data() + buf.size(), degrees, std::chars_format::fixed, 0).ptr;
-    *p++ = ':';
-    p = std::to_chars(p, buf.data() + buf.size(), minutes, std::chars_format::fixed, 6).ptr;
-    std::string_view dm(buf.data(), std::min<std::size_t>(p - buf.data(), maxCoordinate));
-    while (!dm.empty() && dm.back() == '0' && !(dm.size() >= 2 && dm[dm.size() - 2] == '.'))
-        dm.remove_suffix(1);
-    return std::string(dm);
-}
+std::string convert2DM(std::string_view str) { return formatDM(parse(str).value); }
 
 std::optional<std::size_t> moveField(std::string_view line, std::size_t ptr, std::span<char> field, std::size_t max)
 {
@@ -181,14 +247,14 @@ void storeLine(Reader& r, std::string_view line)
 bool storeRecords(std::istream& inFile, Reader& r)
 {
     r.numberRecords = pdb::leadingRecords;
+    // Room for the most records kept: the pages are touched only as records
+    // arrive, and the vector never grows by copying.
+    r.records.reserve(pdb::maxLocations);
     LineReader lines(inFile);
     std::string_view line;
     while (lines.next(line))
         storeLine(r, line);
-    if (r.sortP) {
-        // Equal names come out newest line first.
-        std::reverse(r.records.begin(), r.records.end());
-        std::stable_sort(r.records.begin(), r.records.end(), nameLess);
-    }
+    if (r.sortP)
+        sortByName(r.records);
     return !lines.failed();
 }

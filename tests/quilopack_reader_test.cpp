@@ -235,6 +235,40 @@ TEST(StoreRecords, EqualNamesComeOutInReverseInputOrder)
     EXPECT_EQ(r.records[3].dls, 1);
 }
 
+// Many lines in a scrambled order, with repeated names and names that share
+// their first 8 or 16 bytes: the records come out ordered by name, equal names
+// by falling line number (kept in the latitude field).
+TEST(StoreRecords, SortsManyLinesByNameThenNewestFirst)
+{
+    const std::vector<std::string> names{"Harbour", "Harbour Light", "Harbour Lights", "Harbour Lighthous",
+                                         "Harbour Lighthouse", "harbour", "Mill", "Mil", "M", "Old Mill Stream A",
+                                         "Old Mill Stream B", "Old Mill StreamA", "\xe9t\xe9", "Zebra"};
+    std::string csv;
+    const std::size_t lines = 500;
+    for (std::size_t i = 0; i < lines; ++i)
+        csv += names[(i * 7 + i / 3) % names.size()] + "," + std::to_string(i) + ",N,1,E,,0,E,0\n";
+    std::istringstream in(csv);
+    std::ostringstream out;
+    Reader r(out);
+    r.decP = false;
+    ASSERT_TRUE(storeRecords(in, r));
+    ASSERT_EQ(r.records.size(), lines);
+    std::vector<int> seen(lines);
+    for (std::size_t i = 0; i < lines; ++i) {
+        const int line = std::stoi(std::string(pdb::fieldText(r.records[i].lat)));
+        ++seen[line];
+        if (i == 0)
+            continue;
+        const auto previous = pdb::fieldText(r.records[i - 1].name);
+        const auto name = pdb::fieldText(r.records[i].name);
+        EXPECT_LE(previous, name) << "at " << i;
+        if (previous == name) {
+            EXPECT_GT(std::stoi(std::string(pdb::fieldText(r.records[i - 1].lat))), line) << "at " << i;
+        }
+    }
+    EXPECT_EQ(seen, std::vector<int>(lines, 1));
+}
+
 TEST(StoreRecords, LongLinesAndLineEnds)
 {
     const std::string line84 = "Home,38.5,N,77.0,W," + std::string(84 - 25, ' ') + ",5,W,4";
