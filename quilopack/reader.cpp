@@ -17,6 +17,7 @@ static_assert(maxGmt + 1 == sizeof(pdb::LocationRecord::gmt));
 namespace {
 
 constexpr double maxExactDegrees = 1e15;  // below it every integral value fits std::int64_t
+constexpr double maxFastMinutes = 1 << 26;  // millionths of a minute below it are off by under 4e-9
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -85,6 +86,31 @@ char* formatDegrees(char* p, char* end, double degrees)
     return std::to_chars(p, end, static_cast<std::int64_t>(std::fabs(degrees))).ptr;
 }
 
+// Minutes with six decimals, rounded as printf's "%f" rounds the exact value
+// (an exact half to even). Below maxFastMinutes the product by a million is
+// off from the exact product by under 4e-9, so unless its fraction lies within
+// 1e-8 of one half, it rounds to the same whole number of millionths. Those
+// rare values, and larger ones, go to std::to_chars, which is slower.
+char* formatMinutes(char* p, char* end, double minutes)
+{
+    const double scaled = std::fabs(minutes) * 1e6;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (!(scaled < maxFastMinutes) || std::fabs(fraction - 0.5) < 1e-8)
+        return std::to_chars(p, end, minutes, std::chars_format::fixed, 6).ptr;
+    auto millionths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (std::signbit(minutes))
+        *p++ = '-';
+    p = std::to_chars(p, end, millionths / 1000000).ptr;
+    *p++ = '.';
+    millionths %= 1000000;
+    for (int i = 5; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + millionths % 10);
+        millionths /= 10;
+    }
+    return p + 6;
+}
+
 // The degree-minute text of a coordinate value, cut to maxCoordinate and with
 // trailing zeros trimmed.
 std::string formatDM(double v)
@@ -94,7 +120,7 @@ std::string formatDM(double v)
     std::array<char, 64> buf{};
     char* p = formatDegrees(buf.data(), buf.data() + buf.size(), degrees);
     *p++ = ':';
-    p = std::to_chars(p, buf.data() + buf.size(), minutes, std::chars_format::fixed, 6).ptr;
+    p = formatMinutes(p, buf.data() + buf.size(), minutes);
     std::string_view dm(buf.data(), std::min<std::size_t>(p - buf.data(), maxCoordinate));
     while (!dm.empty() && dm.back() == '0' && !(dm.size() >= 2 && dm[dm.size() - 2] == '.'))
         dm.remove_suffix(1);
@@ -172,14 +198,6 @@ Number parse(std::string_view str) { return parseSub(str); }
 
 std::string convert2DM(std::string_view str) { return formatDM(parse(str).value); }
 
-std::optional<std::size_t> moveField(std::string_view line, std::size_t ptr, std::span<char> field, std::size_t max)
-{
-    const std::size_t comma = line.find(',', ptr);
-    if (comma == std::string_view::npos)
-        return std::nullopt;
-    storeText(field, line.substr(ptr, std::min(comma - ptr, max)));
-    return comma + 1;
-}
 
 std::optional<int> readDls(std::string_view text)
 {
@@ -207,7 +225,7 @@ void errPrint(Reader& r)
 
 void storeLine(Reader& r, std::string_view line)
 {
-    r.inputStr.assign(line.substr(0, line.find('\n')));
+    r.inputStr = line.ends_with('\n') ? line.substr(0, line.size() - 1) : line;  // a piece ends at its line feed
     pdb::LocationRecord rec{};
 
     auto ptr = moveField(line, 0, rec.name, maxName);

@@ -3,6 +3,7 @@
 
 #include "pdb.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <istream>
 #include <optional>
@@ -27,7 +28,7 @@ struct Reader {
     bool parseError = false;
     std::size_t numberRecords = pdb::leadingRecords;  // leading records plus every kept line
     std::vector<pdb::LocationRecord> records;        // at most pdb::maxLocations are kept
-    std::string inputStr;                             // the current line, for reports
+    std::string_view inputStr;                        // the current line for reports, while it is read
     std::ostream& out;
 };
 
@@ -43,8 +44,20 @@ Number parse(std::string_view str);
 std::string convert2DM(std::string_view str);
 
 // Copies the field from ptr up to the next comma, cut to max characters, into
-// field; the position after the comma, or nothing when no comma follows.
-std::optional<std::size_t> moveField(std::string_view line, std::size_t ptr, std::span<char> field, std::size_t max);
+// field, zero-filled after the text; the position after the comma, or nothing
+// when no comma follows. Inline: it runs five times a line, and as a call its
+// optional result comes back through memory, slower than the copy itself.
+inline std::optional<std::size_t> moveField(std::string_view line, std::size_t ptr, std::span<char> field,
+                                            std::size_t max)
+{
+    const std::size_t comma = line.find(',', ptr);
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view text = line.substr(ptr, std::min(comma - ptr, max));
+    std::fill(field.begin(), field.end(), '\0');
+    std::copy(text.begin(), text.end(), field.begin());
+    return comma + 1;
+}
 
 // Reads a DLS number; nothing when it is out of range or does not start with a digit.
 std::optional<int> readDls(std::string_view text);
