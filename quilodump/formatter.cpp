@@ -1,5 +1,7 @@
 #include "formatter.h"
 
+#include <array>
+
 namespace {
 
 constexpr pdb::Byte dlsMask = 0x7F;
@@ -14,33 +16,42 @@ bool isKept(char c)
 
 char flag(pdb::Byte value, char set, char clear) { return value != 0 ? set : clear; }
 
+// Writes ",X," for a flag byte: set when it is not 0.
+char* putFlag(char* p, pdb::Byte value, char set, char clear)
+{
+    *p++ = ',';
+    *p++ = flag(value, set, clear);
+    *p++ = ',';
+    return p;
+}
+
 }  // namespace
 
-void copyToBuff(std::span<const char> field, std::string& outBuff)
+char* copyToBuff(std::span<const char> field, char* buff)
 {
     for (const char c : field) {
         if (!isKept(c))
-            return;
-        outBuff += c;
+            break;
+        *buff++ = c;
     }
+    return buff;
 }
 
 void convertToCsv(const pdb::LocationRecord& rec, std::ostream& outFile)
 {
-    std::string outBuff;
-    outBuff.reserve(maxCsvLine);
-    copyToBuff(rec.name, outBuff);
-    outBuff += ',';
-    copyToBuff(rec.lat, outBuff);
-    outBuff += {',', flag(rec.latns, 'N', 'S'), ','};
-    copyToBuff(rec.lon, outBuff);
-    outBuff += {',', flag(rec.lonew, 'E', 'W'), ','};
-    copyToBuff(rec.elev, outBuff);
-    outBuff += ',';
-    copyToBuff(rec.gmt, outBuff);
-    outBuff += {',', flag(rec.gmtew, 'E', 'W'), ','};
+    std::array<char, maxCsvLine> outBuff;
+    char* p = copyToBuff(rec.name, outBuff.data());
+    *p++ = ',';
+    p = copyToBuff(rec.lat, p);
+    p = putFlag(p, rec.latns, 'N', 'S');
+    p = copyToBuff(rec.lon, p);
+    p = putFlag(p, rec.lonew, 'E', 'W');
+    p = copyToBuff(rec.elev, p);
+    *p++ = ',';
+    p = copyToBuff(rec.gmt, p);
+    p = putFlag(p, rec.gmtew, 'E', 'W');
     const int dls = rec.dls & dlsMask;
-    outBuff += dls > maxDls ? '0' : static_cast<char>('0' + dls);
-    outBuff += '\n';
-    outFile << outBuff;
+    *p++ = dls > maxDls ? '0' : static_cast<char>('0' + dls);
+    *p++ = '\n';
+    outFile.write(outBuff.data(), p - outBuff.data());
 }
