@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Two,1,N,2,E,2 m,0,W,0\n"},
         ScanCase{"hemispheres from the sign", waypoint("-33.8915", "151.2767", "<desc>Tide Pool</desc>\n"),
                  "Tide Pool,33.8915,S,151.2767,E,,0,W,0\n"},
-        ScanCase{"plus sign kept", waypoint("+38.5", "+77.25", ""), ",+38.5,N,+77.25,E,,0,W,0\n"},
+        ScanCase{"plus sign dropped", waypoint("+38.5", "+77.25", ""), ",38.5,N,77.25,E,,0,W,0\n"},
         ScanCase{"lon before lat", "<wpt lon=\"-77.0365\" lat=\"38.8977\">\n<desc>White House</desc>\n</wpt>\n",
                  "White House,38.8977,N,77.0365,W,,0,W,0\n"},
         ScanCase{"nine decimals west", waypoint("48.429000000", "-124.995996000", ""),
@@ -375,9 +375,10 @@ TEST(Program, QuilopackAcceptsTheLines)
         "<wpt lon=\"-0.007600000\" lat=\"51.481600000\">\n<desc>Fish &amp; Chips</desc>\n<ele></ele>\n</wpt>\n" +
         waypoint("-12.34567890123456", "-179.99999999999", "<name>NODESC</name>\n") + "<wpt lat=\"0\" lon=\"0\"/>\n" +
         "<wpt lat=\"90\" lon=\"-180\"><desc>x</desc></wpt>\r\n" +
-        waypoint("-90.000000000", "180.000000000", "<desc>ABCDEFGHIJKLMNOPQ</desc>\r\n") + "</gpx>\n";
+        waypoint("-90.000000000", "180.000000000", "<desc>ABCDEFGHIJKLMNOPQ</desc>\r\n") +
+        waypoint("+38.5", "+77.25", "<desc>Signed</desc>\n") + "</gpx>\n";
     dir.write("in.gpx", gpx);
-    convertAndBuild(dir, "in.gpx", 8);
+    convertAndBuild(dir, "in.gpx", 9);
 }
 
 TEST(Program, BundledExampleConverts)
