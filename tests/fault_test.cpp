@@ -59,6 +59,16 @@ const std::string& builtDatabase()
     return bytes;
 }
 
+// A small input each program reads without complaint.
+std::string usableInput(const std::string& program)
+{
+    if (program == QUILOPACK_BIN)
+        return csvLine + "\n";
+    if (program == QUILOWAY_BIN)
+        return gpxWaypoint;
+    return builtDatabase();
+}
+
 // ---- output that cannot be written completely
 
 struct LimitCase {
@@ -98,7 +108,8 @@ std::string repeated(const std::string& text, int times)
     return all;
 }
 
-// The limits leave room for the banners and messages on the redirected standard streams.
+// The limits leave room for the banners and messages on the redirected standard
+// streams. quilodump's case is Program.WriteFailureLeavesEarlierCsv in its tests.
 INSTANTIATE_TEST_SUITE_P(
     Programs, FileSizeLimit,
     ::testing::Values(LimitCase{"quilopack", QUILOPACK_BIN, {"in", "out"}, "in.csv", repeated(csvLine + "\n", 10),
@@ -161,6 +172,45 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"quilodump dangling link", QUILODUMP_BIN, Input::danglingLink, "in.pdb", {"in"}, 1,
                   "\nError: could not find in.pdb\n", "Places.csv", "earlier\n"},
         InputCase{"quiloway empty", QUILOWAY_BIN, Input::empty, "in.gpx", {"in", "out"}, 0, "", "out.csv", ""}),
+    byName);
+
+// ---- an output named as its own input: read whole before it is replaced
+
+struct SameNameCase {
+    const char* name;
+    const char* program;
+    std::vector<std::string> args;
+    std::string file;
+    std::string expected;  // the file afterwards; empty for a database of one location
+};
+
+void PrintTo(const SameNameCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputOverInput : public ::testing::TestWithParam<SameNameCase> {};
+
+TEST_P(OutputOverInput, InputReadWhole)
+{
+    const auto& c = GetParam();
+    TempDir dir;
+    dir.write(c.file, usableInput(c.program));
+    const auto r = testutil::run(c.program, c.args, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string after = dir.read(c.file);
+    if (c.expected.empty())
+        EXPECT_EQ(after.size(), databaseSize(1));
+    else
+        EXPECT_EQ(after, c.expected);
+    EXPECT_EQ(dir.list(), std::vector<std::string>{c.file});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, OutputOverInput,
+    ::testing::Values(SameNameCase{"quilopack", QUILOPACK_BIN, {"same.pdb", "same"}, "same.pdb", ""},
+                      SameNameCase{"quiloway", QUILOWAY_BIN, {"same.csv", "same.csv"}, "same.csv",
+                                   "White House,38.8977,N,77.0365,W,17.5 m,0,W,0\n"},
+                      SameNameCase{"quilodump", QUILODUMP_BIN, {"Places.csv"}, "Places.csv",
+                                   "Home,38:30.0,N,77:0.0,W,17 m,5,W,4\nWork,1:0.0,S,2:0.0,E,3 m,0,E,0\n"
+                                   "Zoo,10:0.0,N,20:0.0,W,,1,E,6\n"}),
     byName);
 
 // ---- inputs that end in the middle of a line or a field
@@ -378,12 +428,8 @@ TEST_P(NameLength, FitsOrRejected)
     TempDir dir;
     fs::create_directory(dir.file(std::string(82, 'd')));
     fs::create_directory(dir.file(std::string(83, 'd')));
-    if (c.inputFile.ends_with(".csv"))
-        dir.write(c.inputFile, csvLine + "\n");
-    else if (c.inputFile.ends_with(".gpx"))
-        dir.write(c.inputFile, gpxWaypoint);
-    else if (c.inputFile.ends_with(".pdb"))
-        dir.write(c.inputFile, builtDatabase());
+    if (!c.inputFile.empty())
+        dir.write(c.inputFile, usableInput(c.program));
     auto files = dir.list();
 
     const auto r = testutil::run(c.program, c.args, dir.path(), {.input = c.input});
