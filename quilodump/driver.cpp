@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <new>
 #include <vector>
 
 namespace {
@@ -28,23 +27,12 @@ constexpr std::string_view askPdb = "\nEnter the name of the Quilo database file
 constexpr std::string_view extracting = "\nExtracting location data from Quilo database: ";
 constexpr std::string_view dataSaved = "Data saved in file: ";
 constexpr std::string_view couldNotFind = "\nError: could not find ";
-constexpr std::string_view couldNotRead = "Error: could not read ";
-constexpr std::string_view couldNotCreate = "Error: could not create ";
-constexpr std::string_view couldNotWrite = "Error: could not write ";
-constexpr std::string_view nameTooLong = "Error: file name longer than 99 characters: ";
 constexpr std::string_view tooShort = "Error: file too short for a Quilo database: ";
 constexpr std::string_view startPastEnd = "Error: location records start past the end of the file: ";
 constexpr std::string_view truncated = "Error: file truncated, its last record is incomplete: ";
-constexpr std::string_view outOfMemory = "Error: out of memory\n";
 
 constexpr std::size_t offsetSize = 4;         // the first list entry's data offset
 constexpr std::size_t recordsPerBlock = 4096;  // records read at a time
-
-int fail(std::ostream& err, std::string_view message, std::string_view name)
-{
-    err << message << name << '\n';
-    return 1;
-}
 
 enum class Read { complete, shortFile, error };
 
@@ -66,7 +54,7 @@ std::string_view messageFor(DatabaseError error)
     case DatabaseError::truncated:
         return truncated;
     default:
-        return couldNotRead;
+        return console::couldNotRead;
     }
 }
 
@@ -74,7 +62,7 @@ int dump(std::istream& db, const std::string& pdbFile, std::ostream& out, std::o
 {
     std::string storedName;
     if (const DatabaseError error = findRecords(db, storedName); error != DatabaseError::none)
-        return fail(err, messageFor(error), pdbFile);
+        return console::fail(err, messageFor(error), pdbFile);
 
     err << extracting << storedName << "\n\n";
     const std::string csvFile = csvFileName(storedName);
@@ -82,16 +70,14 @@ int dump(std::istream& db, const std::string& pdbFile, std::ostream& out, std::o
 
     OutputFile csv(csvFile);
     if (!csv.isOpen())
-        return fail(err, couldNotCreate, csvFile);
+        return console::fail(err, console::couldNotCreate, csvFile);
     const DatabaseError copied = copyRecords(db, csv.stream());
     if (copied == DatabaseError::readFailed)
-        return fail(err, couldNotRead, pdbFile);
-    if (!csv.commit()) {
-        err << couldNotWrite << csvFile << ": " << csv.error() << '\n';
+        return console::fail(err, console::couldNotRead, pdbFile);
+    if (!csv.commit(err))
         return 1;
-    }
     if (copied != DatabaseError::none)
-        return fail(err, messageFor(copied), pdbFile);
+        return console::fail(err, messageFor(copied), pdbFile);
     return 0;
 }
 
@@ -113,11 +99,11 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
     pdbFile = console::withDefaultExtension(pdbFile, ".pdb");
     if (pdbFile.size() > console::maxFileName)
-        return fail(err, nameTooLong, pdbFile);
+        return console::fail(err, console::nameTooLong, pdbFile);
 
     std::ifstream db(pdbFile, std::ios::binary);
     if (!db)
-        return fail(err, couldNotFind, pdbFile);
+        return console::fail(err, couldNotFind, pdbFile);
     return dump(db, pdbFile, out, err);
 }
 
@@ -177,13 +163,5 @@ std::string csvFileName(std::string_view storedName)
 
 int runQuilodump(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    try {
-        const int status = run(args, in, out, err);
-        out.flush();
-        return status;
-    } catch (const std::bad_alloc&) {
-        out.flush();
-        err << outOfMemory;
-        return 1;
-    }
+    return console::guarded(out, err, [&] { return run(args, in, out, err); });
 }

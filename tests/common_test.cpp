@@ -45,13 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PieceCase{"ctrl-z at line start", "a\n\x1a" "b\n", {"a\n"}},
                       PieceCase{"nul ends the text of its piece", std::string("ab\0cd\nef\n", 9), {"ab", "ef\n"}},
                       PieceCase{"blank lines", "\n\n", {"\n", "\n"}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return n;
-    });
+    testutil::byName);
 
 TEST(Console, YesNoByFirstCharacter)
 {

@@ -14,14 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using testutil::TempDir;
 
-std::string caseName(std::string n)
-{
-    for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return n;
-}
-const auto byName = [](const auto& info) { return caseName(info.param.name); };
+using testutil::byName;
 
 // The last bytes of a text, for messages about texts of a megabyte.
 std::string tail(const std::string& text) { return text.substr(text.size() - std::min<std::size_t>(text.size(), 200)); }

@@ -11,13 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string caseName(std::string name)
-{
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
 
 std::string waypoint(const std::string& lat, const std::string& lon, const std::string& body)
 {
@@ -133,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ",1,N,2,E,,0,W,0\n"},
         ScanCase{"ctrl-z ends the input", waypoint("1", "2", "") + "\x1a" + waypoint("3", "4", ""), ",1,N,2,E,,0,W,0\n"},
         ScanCase{"no waypoint", gpxHead + "</gpx>\n", ""}, ScanCase{"empty file", "", ""}),
-    [](const auto& info) { return caseName(info.param.name); });
+    testutil::byName);
 
 TEST(Scanner, TripleEndsEveryLine)
 {
@@ -184,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"closed on its opening line", "<wpt lat=\"1\"/>\n" + next, nextLine, skipped + "1: <wpt lat=\"1\"/>\n"},
         SkipCase{"after a good waypoint", whiteHouse + "<wpt lon=\"2\">\n</wpt>\n",
                  whiteHouseLine + "0,W,0\n", skipped + "6: <wpt lon=\"2\">\n"}),
-    [](const auto& info) { return caseName(info.param.name); });
+    testutil::byName);
 
 // ---- the driver, run in a scratch directory
 
@@ -288,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                    tooLong + csv96 + ".csv\n", "", ""},
         DriverCase{"dialogue triple too long", {}, "in\nout\n" + triple100 + "\n", 1, dialogue,
                    "Error: GMT triple longer than 99 characters: " + triple100 + "\n", "", ""}),
-    [](const auto& info) { return caseName(info.param.name); });
+    testutil::byName);
 
 TEST_F(DriverTest, FailedRunLeavesAnExistingOutputAlone)
 {

@@ -81,13 +81,7 @@ protected:
     void SetUp() override { requireTool(!tools().gpsbabel.empty(), "gpsbabel", "gpsbabel"); }
 };
 
-std::string caseName(std::string name)
-{
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
+using testutil::caseName;
 
 // ---- places, as CSV lines and as the 70-byte records that hold them
 
@@ -276,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PackCase{"name of 12 characters", {"places.csv", "AVeryLongDatabaseName"}, "AVeryLongDat.pdb",
                                "AVeryLongDat", {home}, {home}},
                       PackCase{"empty name", {"places.csv", ".pdb"}, ".pdb", "", {home}, {home}}),
-    [](const auto& info) { return caseName(info.param.name); });
+    testutil::byName);
 
 TEST_F(PalmPdbTest, DatabasePastSixteenBitOffsets)
 {
@@ -320,7 +314,7 @@ TEST_P(PalmPdbWritesTest, QuilodumpExports)
 INSTANTIATE_TEST_SUITE_P(Cases, PalmPdbWritesTest,
                          ::testing::Values(WrittenCase{"no locations", {}}, WrittenCase{"several", mixed},
                                            WrittenCase{"first record past byte 65535", manyPlaces(9000)}),
-                         [](const auto& info) { return caseName(info.param.name); });
+                         testutil::byName);
 
 // ---- quiloway reads the GPX that gpsbabel writes
 
