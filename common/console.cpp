@@ -1,8 +1,28 @@
 #include "console.h"
 
 #include <algorithm>
+#include <new>
 
 namespace console {
+
+int fail(std::ostream& err, std::string_view message, std::string_view name)
+{
+    err << message << name << '\n';
+    return 1;
+}
+
+int guarded(std::ostream& out, std::ostream& err, const std::function<int()>& body)
+{
+    int status = 1;
+    try {
+        status = body();
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        err << "Error: out of memory\n";
+    }
+    out.flush();
+    return status;
+}
 
 std::string readAnswer(std::istream& in)
 {

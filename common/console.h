@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <istream>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,17 @@ namespace console {
 
 // File name buffers hold 100 characters with their terminating zero.
 constexpr std::size_t maxFileName = 99;
+
+// Messages the drivers share; each is followed by a name and a line end.
+constexpr std::string_view couldNotRead = "Error: could not read ";
+constexpr std::string_view couldNotCreate = "Error: could not create ";
+constexpr std::string_view nameTooLong = "Error: file name longer than 99 characters: ";
+
+// Prints the message and the name on err; returns the failure status, 1.
+int fail(std::ostream& err, std::string_view message, std::string_view name);
+
+// Runs a driver's body; a failed allocation ends it with a message and status 1.
+int guarded(std::ostream& out, std::ostream& err, const std::function<int()>& body);
 
 // One whole line of standard input without its line end; empty once input has ended.
 std::string readAnswer(std::istream& in);

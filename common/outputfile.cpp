@@ -140,3 +140,11 @@ bool OutputFile::commit()
     committed_ = true;
     return true;
 }
+
+bool OutputFile::commit(std::ostream& err)
+{
+    if (commit())
+        return true;
+    err << "Error: could not write " << path_ << ": " << error_ << '\n';
+    return false;
+}

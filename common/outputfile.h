@@ -21,6 +21,8 @@ public:
 
     // Flushes, closes and renames over the target; false with error() set on failure.
     bool commit();
+    // The same, reporting a failure on err as "Error: could not write PATH: REASON".
+    bool commit(std::ostream& err);
     const std::string& error() const { return error_; }
 
 private:

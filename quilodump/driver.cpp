@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <new>
 #include <vector>
 
 namespace {
@@ -28,23 +27,12 @@ constexpr std::string_view askPdb = "\nEnter the name of the Quilo database file
 constexpr std::string_view extracting = "\nExtracting location data from Quilo database: ";
 constexpr std::string_view dataSaved = "Data saved in file: ";
 constexpr std::string_view couldNotFind = "\nError: could not find ";
-constexpr std::string_view couldNotRead = "Error: could not read ";
-constexpr std::string_view couldNotCreate = "Error: could not create ";
-constexpr std::string_view couldNotWrite = "Error: could not write ";
-constexpr std::string_view nameTooLong = "Error: file name longer than 99 characters: ";
 constexpr std::string_view tooShort = "Error: file too short for a Quilo database: ";
 constexpr std::string_view startPastEnd = "Error: location records start past the end of the file: ";
 constexpr std::string_view truncated = "Error: file truncated, its last record is incomplete: ";
-constexpr std::string_view outOfMemory = "Error: out of memory\n";
 
 constexpr std::size_t offsetSize = 4;         // the first list entry's data offset
 constexpr std::size_t recordsPerBlock = 4096;  // records read at a time
-
-int fail(std::ostream& err, std::string_view message, std::string_view name)
-{
-    err << message << name << '\n';
-    return 1;
-}
 
 enum class Read { complete, shortFile, error };
 
@@ -56,70 +44,40 @@ Read readFully(std::istream& db, void* data, std::size_t size)
     return static_cast<std::size_t>(db.gcount()) == size ? Read::complete : Read::shortFile;
 }
 
-struct Copied {
-    bool readError = false;
-    bool truncated = false;  // the file ended inside a record
-};
-
-// Formats every whole record from the current position to the end of the file.
-Copied copyRecords(std::istream& db, std::ostream& csv)
+std::string_view messageFor(DatabaseError error)
 {
-    std::vector<char> block(recordsPerBlock * pdb::recordSize);
-    pdb::LocationRecord rec;
-    while (db && csv) {
-        db.read(block.data(), static_cast<std::streamsize>(block.size()));
-        if (db.bad())
-            return {.readError = true};
-        const auto got = static_cast<std::size_t>(db.gcount());
-        for (std::size_t at = 0; at + pdb::recordSize <= got; at += pdb::recordSize) {
-            std::memcpy(&rec, block.data() + at, pdb::recordSize);
-            convertToCsv(rec, csv);
-        }
-        if (got % pdb::recordSize != 0)
-            return {.truncated = true};
+    switch (error) {
+    case DatabaseError::tooShort:
+        return tooShort;
+    case DatabaseError::startPastEnd:
+        return startPastEnd;
+    case DatabaseError::truncated:
+        return truncated;
+    default:
+        return console::couldNotRead;
     }
-    return {};
 }
 
-int dump(std::ifstream& db, const std::string& pdbFile, std::ostream& out, std::ostream& err)
+int dump(std::istream& db, const std::string& pdbFile, std::ostream& out, std::ostream& err)
 {
-    pdb::PDBHeader header;
-    std::array<pdb::Byte, offsetSize> firstOffset;
-    Read read = readFully(db, &header, sizeof header);
-    if (read == Read::complete)
-        read = readFully(db, firstOffset.data(), firstOffset.size());
-    if (read == Read::error)
-        return fail(err, couldNotRead, pdbFile);
-    if (read == Read::shortFile)
-        return fail(err, tooShort, pdbFile);
+    std::string storedName;
+    if (const DatabaseError error = findRecords(db, storedName); error != DatabaseError::none)
+        return console::fail(err, messageFor(error), pdbFile);
 
-    // The whole 32-bit offset, so databases past 64 KiB are read in full.
-    const std::streamoff startRecord = std::streamoff{pdb::getlong(firstOffset.data())} + pdb::leadingBytes;
-    const std::streamoff fileSize = db.seekg(0, std::ios::end).tellg();
-    if (fileSize < 0)
-        return fail(err, couldNotRead, pdbFile);
-    if (startRecord > fileSize)
-        return fail(err, startPastEnd, pdbFile);
-    if (!db.seekg(startRecord))
-        return fail(err, couldNotRead, pdbFile);
-
-    const std::string_view storedName = pdb::fieldText(header.name);
     err << extracting << storedName << "\n\n";
     const std::string csvFile = csvFileName(storedName);
     out << dataSaved << csvFile << '\n' << std::flush;
 
     OutputFile csv(csvFile);
     if (!csv.isOpen())
-        return fail(err, couldNotCreate, csvFile);
-    const Copied copied = copyRecords(db, csv.stream());
-    if (copied.readError)
-        return fail(err, couldNotRead, pdbFile);
-    if (!csv.commit()) {
-        err << couldNotWrite << csvFile << ": " << csv.error() << '\n';
+        return console::fail(err, console::couldNotCreate, csvFile);
+    const DatabaseError copied = copyRecords(db, csv.stream());
+    if (copied == DatabaseError::readFailed)
+        return console::fail(err, console::couldNotRead, pdbFile);
+    if (!csv.commit(err))
         return 1;
-    }
-    if (copied.truncated)
-        return fail(err, truncated, pdbFile);
+    if (copied != DatabaseError::none)
+        return console::fail(err, messageFor(copied), pdbFile);
     return 0;
 }
 
@@ -141,15 +99,59 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
     pdbFile = console::withDefaultExtension(pdbFile, ".pdb");
     if (pdbFile.size() > console::maxFileName)
-        return fail(err, nameTooLong, pdbFile);
+        return console::fail(err, console::nameTooLong, pdbFile);
 
     std::ifstream db(pdbFile, std::ios::binary);
     if (!db)
-        return fail(err, couldNotFind, pdbFile);
+        return console::fail(err, couldNotFind, pdbFile);
     return dump(db, pdbFile, out, err);
 }
 
 }  // namespace
+
+DatabaseError findRecords(std::istream& db, std::string& storedName)
+{
+    pdb::PDBHeader header;
+    std::array<pdb::Byte, offsetSize> firstOffset;
+    Read read = readFully(db, &header, sizeof header);
+    if (read == Read::complete)
+        read = readFully(db, firstOffset.data(), firstOffset.size());
+    if (read == Read::error)
+        return DatabaseError::readFailed;
+    if (read == Read::shortFile)
+        return DatabaseError::tooShort;
+
+    // The whole 32-bit offset, so databases past 64 KiB are read in full.
+    const std::streamoff startRecord = std::streamoff{pdb::getlong(firstOffset.data())} + pdb::leadingBytes;
+    const std::streamoff fileSize = db.seekg(0, std::ios::end).tellg();
+    if (fileSize < 0)
+        return DatabaseError::readFailed;
+    if (startRecord > fileSize)
+        return DatabaseError::startPastEnd;
+    if (!db.seekg(startRecord))
+        return DatabaseError::readFailed;
+    storedName = pdb::fieldText(header.name);
+    return DatabaseError::none;
+}
+
+DatabaseError copyRecords(std::istream& db, std::ostream& csv)
+{
+    std::vector<char> block(recordsPerBlock * pdb::recordSize);
+    pdb::LocationRecord rec;
+    while (db && csv) {
+        db.read(block.data(), static_cast<std::streamsize>(block.size()));
+        if (db.bad())
+            return DatabaseError::readFailed;
+        const auto got = static_cast<std::size_t>(db.gcount());
+        for (std::size_t at = 0; at + pdb::recordSize <= got; at += pdb::recordSize) {
+            std::memcpy(&rec, block.data() + at, pdb::recordSize);
+            convertToCsv(rec, csv);
+        }
+        if (got % pdb::recordSize != 0)
+            return DatabaseError::truncated;
+    }
+    return DatabaseError::none;
+}
 
 std::string csvFileName(std::string_view storedName)
 {
@@ -161,13 +163,5 @@ std::string csvFileName(std::string_view storedName)
 
 int runQuilodump(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    try {
-        const int status = run(args, in, out, err);
-        out.flush();
-        return status;
-    } catch (const std::bad_alloc&) {
-        out.flush();
-        err << outOfMemory;
-        return 1;
-    }
+    return console::guarded(out, err, [&] { return run(args, in, out, err); });
 }

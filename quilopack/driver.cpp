@@ -7,7 +7,6 @@
 #include "writer.h"
 
 #include <fstream>
-#include <new>
 
 namespace {
 
@@ -33,12 +32,7 @@ constexpr std::string_view askConvert = "\nConvert ddd.ddd to ddd:mm.mmm [y/n]: 
 constexpr std::string_view fixErrors = "\nFix error(s) and run quilopack.exe again.\n";
 constexpr std::string_view pdbRequired = "PDB output file name required!\n";
 constexpr std::string_view couldNotFind = "Error: could not find ";
-constexpr std::string_view couldNotRead = "Error: could not read ";
-constexpr std::string_view couldNotCreate = "Error: could not create ";
-constexpr std::string_view couldNotWrite = "Error: could not write ";
-constexpr std::string_view nameTooLong = "Error: file name longer than 99 characters: ";
 constexpr std::string_view tooManyLocations = "Error: too many locations for one database: ";
-constexpr std::string_view outOfMemory = "Error: out of memory\n";
 
 struct Job {
     std::string csvFile;
@@ -47,23 +41,17 @@ struct Job {
     bool decP = true;
 };
 
-int fail(std::ostream& err, std::string_view message, std::string_view name)
-{
-    err << message << name << '\n';
-    return 1;
-}
-
 int build(const Job& job, std::ifstream& inFile, std::ostream& out, std::ostream& err)
 {
     const OutputNames names = deriveNames(job.pdbFile);
     if (names.fileName.size() > console::maxFileName)
-        return fail(err, nameTooLong, names.fileName);
+        return console::fail(err, console::nameTooLong, names.fileName);
 
     Reader reader(out);
     reader.sortP = job.sortP;
     reader.decP = job.decP;
     if (!storeRecords(inFile, reader))
-        return fail(err, couldNotRead, job.csvFile);
+        return console::fail(err, console::couldNotRead, job.csvFile);
     if (reader.parseError) {
         out << fixErrors;
         return 1;
@@ -76,15 +64,13 @@ int build(const Job& job, std::ifstream& inFile, std::ostream& out, std::ostream
 
     OutputFile output(names.fileName);
     if (!output.isOpen())
-        return fail(err, couldNotCreate, names.fileName);
+        return console::fail(err, console::couldNotCreate, names.fileName);
     const auto numRecords = static_cast<std::uint16_t>(reader.numberRecords);
     writeHeader(output.stream(), names.databaseName, thisVersion, dbType, creatorID, numRecords, palmNow());
     writeRecordOffsets(output.stream(), numRecords);
     writeRecords(output.stream(), reader.records);
-    if (!output.commit()) {
-        err << couldNotWrite << names.fileName << ": " << output.error() << '\n';
+    if (!output.commit(err))
         return 1;
-    }
     return 0;
 }
 
@@ -107,10 +93,10 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
     job.csvFile = console::withDefaultExtension(job.csvFile, ".csv");
     if (job.csvFile.size() > console::maxFileName)
-        return fail(err, nameTooLong, job.csvFile);
+        return console::fail(err, console::nameTooLong, job.csvFile);
     std::ifstream inFile(job.csvFile, std::ios::binary);
     if (!inFile)
-        return fail(err, couldNotFind, job.csvFile);
+        return console::fail(err, couldNotFind, job.csvFile);
 
     if (dialogue) {
         out << askPdb << std::flush;
@@ -133,7 +119,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
             job.decP = console::isYes(args[3]);
     }
     if (job.pdbFile.size() > console::maxFileName)
-        return fail(err, nameTooLong, job.pdbFile);
+        return console::fail(err, console::nameTooLong, job.pdbFile);
     out.flush();
     return build(job, inFile, out, err);
 }
@@ -151,13 +137,5 @@ OutputNames deriveNames(std::string_view pdbFile)
 
 int runQuilopack(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    try {
-        const int status = run(args, in, out, err);
-        out.flush();
-        return status;
-    } catch (const std::bad_alloc&) {
-        out.flush();
-        err << outOfMemory;
-        return 1;
-    }
+    return console::guarded(out, err, [&] { return run(args, in, out, err); });
 }

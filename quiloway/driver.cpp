@@ -5,7 +5,6 @@
 #include "scanner.h"
 
 #include <fstream>
-#include <new>
 #include <string_view>
 
 namespace {
@@ -26,24 +25,13 @@ constexpr std::string_view askCsv = "\nEnter the name of the Quilo CSV file (cas
 constexpr std::string_view askGmt = "\nEnter optional GMT triple (GMT offset,E/W,DLS number e.g 5,W,4): ";
 constexpr std::string_view csvRequired = "CSV output file name required!\n";
 constexpr std::string_view couldNotFind = "Error: could not find ";
-constexpr std::string_view couldNotRead = "Error: could not read ";
-constexpr std::string_view couldNotCreate = "Error: could not create ";
-constexpr std::string_view couldNotWrite = "Error: could not write ";
-constexpr std::string_view nameTooLong = "Error: file name longer than 99 characters: ";
 constexpr std::string_view gmtTooLong = "Error: GMT triple longer than 99 characters: ";
-constexpr std::string_view outOfMemory = "Error: out of memory\n";
 
 struct Job {
     std::string gpxFile;
     std::string csvFile;
     std::string gmt{defaultGmt};
 };
-
-int fail(std::ostream& err, std::string_view message, std::string_view text)
-{
-    err << message << text << '\n';
-    return 1;
-}
 
 std::string upperCase(std::string text)
 {
@@ -57,14 +45,12 @@ int convert(const Job& job, std::ifstream& inFile, std::ostream& err)
 {
     OutputFile output(job.csvFile);
     if (!output.isOpen())
-        return fail(err, couldNotCreate, job.csvFile);
+        return console::fail(err, console::couldNotCreate, job.csvFile);
     const ScanResult result = scanWaypoints(inFile, output.stream(), job.gmt, err);
     if (result.readFailed)
-        return fail(err, couldNotRead, job.gpxFile);
-    if (!output.commit()) {
-        err << couldNotWrite << job.csvFile << ": " << output.error() << '\n';
+        return console::fail(err, console::couldNotRead, job.gpxFile);
+    if (!output.commit(err))
         return 1;
-    }
     return result.skipped == 0 ? 0 : 1;
 }
 
@@ -94,10 +80,10 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     out.flush();
     job.gpxFile = console::withDefaultExtension(job.gpxFile, ".gpx");
     if (job.gpxFile.size() > console::maxFileName)
-        return fail(err, nameTooLong, job.gpxFile);
+        return console::fail(err, console::nameTooLong, job.gpxFile);
     std::ifstream inFile(job.gpxFile, std::ios::binary);
     if (!inFile)
-        return fail(err, couldNotFind, job.gpxFile);
+        return console::fail(err, couldNotFind, job.gpxFile);
 
     if (dialogue) {
         out << askCsv << std::flush;
@@ -105,7 +91,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
     job.csvFile = console::withDefaultExtension(job.csvFile, ".csv");
     if (job.csvFile.size() > console::maxFileName)
-        return fail(err, nameTooLong, job.csvFile);
+        return console::fail(err, console::nameTooLong, job.csvFile);
 
     if (dialogue) {
         out << askGmt << std::flush;
@@ -117,7 +103,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
     out.flush();
     if (job.gmt.size() > maxGmt)
-        return fail(err, gmtTooLong, job.gmt);
+        return console::fail(err, gmtTooLong, job.gmt);
     return convert(job, inFile, err);
 }
 
@@ -125,13 +111,5 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 
 int runQuiloway(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    try {
-        const int status = run(args, in, out, err);
-        out.flush();
-        return status;
-    } catch (const std::bad_alloc&) {
-        out.flush();
-        err << outOfMemory;
-        return 1;
-    }
+    return console::guarded(out, err, [&] { return run(args, in, out, err); });
 }

@@ -57,14 +57,13 @@ std::optional<std::string_view> attributeValue(std::string_view tag, std::string
     return tag.substr(start, end - start);
 }
 
-// The sign decides the hemisphere; the unsigned text keeps at most maxCoordinate characters.
+// The sign decides the hemisphere; the unsigned text keeps at most maxCoordinate
+// characters. A '+' is dropped too: the builder reads unsigned numbers only.
 void setCoordinate(std::string_view value, char positive, char negative, std::string& text, char& hemisphere)
 {
-    hemisphere = positive;
-    if (value.starts_with('-')) {
-        hemisphere = negative;
+    hemisphere = value.starts_with('-') ? negative : positive;
+    if (value.starts_with('-') || value.starts_with('+'))
         value.remove_prefix(1);
-    }
     text.assign(value.substr(0, maxCoordinate));
 }
 

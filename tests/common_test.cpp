@@ -53,13 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PieceCase{"lone cr at the end", "a\r", {"a"}},
                       PieceCase{"only a cr", "\r", {}},
                       PieceCase{"only crlf", "\r\n", {"\n"}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return n;
-    });
+    testutil::byName);
 
 // Pieces around the end of the reader's buffer: the input is whole lines of
 // filler up to `offset` bytes before the buffer's end, then the tail.
@@ -106,13 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundaryCase{"nul first after the end", 1, std::string("a\0b\nc\n", 6), {"a", "c\n"}},
         BoundaryCase{"ctrl-z first after the end", 2, "ab\x1a" "cd\n", {"ab"}},
         BoundaryCase{"input ends at the end without line feed", 5, "abcde", {"abcde"}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return n;
-    });
+    testutil::byName);
 
 TEST(Console, YesNoByFirstCharacter)
 {

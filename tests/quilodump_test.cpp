@@ -27,13 +27,6 @@ std::string extracting(const std::string& name)
 
 std::string saved(const std::string& file) { return "Data saved in file: " + file + "\n"; }
 
-std::string caseName(std::string n)
-{
-    for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return n;
-}
 
 // Copies the text into the field, as many bytes as fit; a text of the full
 // width leaves no terminating zero.
@@ -163,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"dls 0x84", {.dls = 0x84}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,4\n"},
         FormatCase{"dls 0x87", {.dls = 0x87}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
         FormatCase{"dls 0xff", {.dls = 0xFF}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"}),
-    [](const auto& info) { return caseName(info.param.name); });
+    testutil::byName);
 
 // ---- Driver, in process: the CSV lands in the current directory, so each
 // test works inside its own scratch directory.
@@ -248,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredNameCase{"trailing slash", "sub/", ".csv"},
                       StoredNameCase{"dot dot", "sub/..", "...csv"},
                       StoredNameCase{"32 bytes without zero", std::string(32, 'L'), std::string(32, 'L') + ".csv"}),
-    [](const auto& info) { return caseName(info.param.name); });
+    testutil::byName);
 
 TEST_F(DumpTest, RecordsPastSixteenBitOffsetsAllExported)
 {
@@ -319,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"offset one past end", withFirstOffset(placesDb, placesSize - pdb::leadingBytes + 1), pastEnd},
                       BadFileCase{"offset far past end", withFirstOffset(placesDb, 0x00010000), pastEnd},
                       BadFileCase{"largest offset", withFirstOffset(placesDb, 0xFFFFFFFF), pastEnd}),
-    [](const auto& info) { return caseName(info.param.name); });
+    testutil::byName);
 
 TEST_F(DumpTest, RecordsStartingAtEndOfFileGiveEmptyCsv)
 {
@@ -426,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"three arguments ask", {"x", "y", "z"}, "x.pdb\n", 0, banner + prompt + extracting("X"), "X.csv"},
         ArgsCase{"answer not found", {}, "missing\n", 1, banner + prompt + "\nError: could not find missing.pdb\n",
                  ""}),
-    [](const auto& info) { return caseName(info.param.name); });
+    testutil::byName);
 
 TEST(Program, WriteFailureLeavesEarlierCsv)
 {

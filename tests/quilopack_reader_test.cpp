@@ -1,4 +1,5 @@
 #include "reader.h"
+#include "testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +7,7 @@
 
 namespace {
 
-std::string caseName(std::string n)
-{
-    for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return n;
-}
-const auto byName = [](const auto& info) { return caseName(info.param.name); };
+using testutil::byName;
 
 struct NumberCase {
     const char* name;

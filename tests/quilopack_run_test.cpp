@@ -107,13 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"dialogue no input at all", {}, "", 1, banner + askCsv, "Error: could not find .csv\n", ""},
         RunCase{"dialogue errors", {}, "bad\nout\n\n\n", 1,
                 banner + askCsv + askRest + "Error in location: bad,1,Q,1,E,,0,E,0 at character Q\n" + fixErrors, "", ""}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    testutil::byName);
 
 TEST(QuilopackRunFiles, FailedRunLeavesEarlierDatabaseIntact)
 {

@@ -11,13 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string caseName(std::string name)
-{
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
 
 std::string waypoint(const std::string& lat, const std::string& lon, const std::string& body)
 {
@@ -116,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Two,1,N,2,E,2 m,0,W,0\n"},
         ScanCase{"hemispheres from the sign", waypoint("-33.8915", "151.2767", "<desc>Tide Pool</desc>\n"),
                  "Tide Pool,33.8915,S,151.2767,E,,0,W,0\n"},
-        ScanCase{"plus sign kept", waypoint("+38.5", "+77.25", ""), ",+38.5,N,+77.25,E,,0,W,0\n"},
+        ScanCase{"plus sign dropped", waypoint("+38.5", "+77.25", ""), ",38.5,N,77.25,E,,0,W,0\n"},
         ScanCase{"lon before lat", "<wpt lon=\"-77.0365\" lat=\"38.8977\">\n<desc>White House</desc>\n</wpt>\n",
                  "White House,38.8977,N,77.0365,W,,0,W,0\n"},
         ScanCase{"nine decimals west", waypoint("48.429000000", "-124.995996000", ""),
@@ -133,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ",1,N,2,E,,0,W,0\n"},
         ScanCase{"ctrl-z ends the input", waypoint("1", "2", "") + "\x1a" + waypoint("3", "4", ""), ",1,N,2,E,,0,W,0\n"},
         ScanCase{"no waypoint", gpxHead + "</gpx>\n", ""}, ScanCase{"empty file", "", ""}),
-    [](const auto& info) { return caseName(info.param.name); });
+    testutil::byName);
 
 TEST(Scanner, TripleEndsEveryLine)
 {
@@ -184,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"closed on its opening line", "<wpt lat=\"1\"/>\n" + next, nextLine, skipped + "1: <wpt lat=\"1\"/>\n"},
         SkipCase{"after a good waypoint", whiteHouse + "<wpt lon=\"2\">\n</wpt>\n",
                  whiteHouseLine + "0,W,0\n", skipped + "6: <wpt lon=\"2\">\n"}),
-    [](const auto& info) { return caseName(info.param.name); });
+    testutil::byName);
 
 // ---- the driver, run in a scratch directory
 
@@ -288,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                    tooLong + csv96 + ".csv\n", "", ""},
         DriverCase{"dialogue triple too long", {}, "in\nout\n" + triple100 + "\n", 1, dialogue,
                    "Error: GMT triple longer than 99 characters: " + triple100 + "\n", "", ""}),
-    [](const auto& info) { return caseName(info.param.name); });
+    testutil::byName);
 
 TEST_F(DriverTest, FailedRunLeavesAnExistingOutputAlone)
 {
@@ -375,9 +368,10 @@ TEST(Program, QuilopackAcceptsTheLines)
         "<wpt lon=\"-0.007600000\" lat=\"51.481600000\">\n<desc>Fish &amp; Chips</desc>\n<ele></ele>\n</wpt>\n" +
         waypoint("-12.34567890123456", "-179.99999999999", "<name>NODESC</name>\n") + "<wpt lat=\"0\" lon=\"0\"/>\n" +
         "<wpt lat=\"90\" lon=\"-180\"><desc>x</desc></wpt>\r\n" +
-        waypoint("-90.000000000", "180.000000000", "<desc>ABCDEFGHIJKLMNOPQ</desc>\r\n") + "</gpx>\n";
+        waypoint("-90.000000000", "180.000000000", "<desc>ABCDEFGHIJKLMNOPQ</desc>\r\n") +
+        waypoint("+38.5", "+77.25", "<desc>Signed</desc>\n") + "</gpx>\n";
     dir.write("in.gpx", gpx);
-    convertAndBuild(dir, "in.gpx", 8);
+    convertAndBuild(dir, "in.gpx", 9);
 }
 
 TEST(Program, BundledExampleConverts)

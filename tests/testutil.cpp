@@ -1,6 +1,7 @@
 #include "testutil.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -121,6 +122,14 @@ std::string hexDump(const std::string& bytes, std::size_t from)
 }
 
 }  // namespace
+
+std::string caseName(std::string name)
+{
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
 
 ::testing::AssertionResult sameBytes(const std::string& expected, const std::string& actual)
 {

@@ -47,6 +47,11 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 
+// A test name made of a case's name: letters and digits kept, the rest '_'.
+std::string caseName(std::string name);
+// Names each case of a parameterized test by its `name` member.
+inline constexpr auto byName = [](const auto& info) { return caseName(info.param.name); };
+
 // Equal bytes, or a failure showing a hex dump of both sides from the first difference.
 ::testing::AssertionResult sameBytes(const std::string& expected, const std::string& actual);
 

@@ -1,0 +1,52 @@
+// quilopack's CSV reader over arbitrary bytes. The first byte holds the
+// switches (bit 0 sorts, bit 1 converts); the rest is the CSV file.
+#include "reader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// Every text field keeps its terminating zero, so the database never holds an unterminated string.
+template <std::size_t N>
+bool terminated(const std::array<char, N>& field)
+{
+    return field[N - 1] == '\0';
+}
+
+bool nameLess(const pdb::LocationRecord& a, const pdb::LocationRecord& b)
+{
+    return pdb::fieldText(a.name) < pdb::fieldText(b.name);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::ostringstream reports;
+    Reader reader(reports);
+    reader.sortP = (data[0] & 1) != 0;
+    reader.decP = (data[0] & 2) != 0;
+    std::istringstream csv(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    check(storeRecords(csv, reader));
+
+    check(reader.numberRecords == pdb::leadingRecords + reader.records.size());
+    for (const auto& rec : reader.records) {
+        check(terminated(rec.name) && terminated(rec.lat) && terminated(rec.lon) && terminated(rec.elev) &&
+              terminated(rec.gmt));
+        check(rec.latns <= 1 && rec.lonew <= 1 && rec.gmtew <= 1 && rec.dls <= 6);
+    }
+    if (reader.sortP)
+        check(std::is_sorted(reader.records.begin(), reader.records.end(), nameLess));
+    return 0;
+}

@@ -1,0 +1,473 @@
+// Faults from outside, on the real binaries: outputs that cannot be written,
+// inputs that are unusable, cut short, huge or full of NUL bytes, and names at
+// and past the 100-character buffers.
+#include "pdb.h"
+#include "testutil.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::TempDir;
+
+using testutil::byName;
+
+// The last bytes of a text, for messages about texts of a megabyte.
+std::string tail(const std::string& text) { return text.substr(text.size() - std::min<std::size_t>(text.size(), 200)); }
+
+std::size_t countOf(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+const std::string packBanner = "Create a Quilo PDB database for Palm OS Quilo from a CSV format location file.\n";
+const std::string wayBanner = "Convert a EasyGPS GPX format file to Palm OS Quilo CSV format file.\n";
+const std::string fixErrors = "\nFix error(s) and run quilopack.exe again.\n";
+const std::string tooLong = "Error: file name longer than 99 characters: ";
+const std::string tooBig = std::strerror(EFBIG);
+const std::string megabyte(1 << 20, 'x');
+
+const std::string csvLine = "Home,38.5,N,77.0,W,17 m,5,W,4";
+const std::string gpxWaypoint = "<wpt lat=\"38.8977\" lon=\"-77.0365\">\n<desc>White House</desc>\n<ele>17.5</ele>\n</wpt>\n";
+
+std::size_t databaseSize(std::size_t locations) { return 104 + 8 * (3 + locations) + 70 * locations; }
+
+// A database of three places, built by the real quilopack.
+const std::string& builtDatabase()
+{
+    static const std::string bytes = [] {
+        TempDir dir;
+        dir.write("in.csv", "Home,38.5,N,77.0,W,17 m,5,W,4\nWork,1,S,2,E,3 m,0,E,0\nZoo,10,N,20,W,,1,E,6\n");
+        const auto r = testutil::run(QUILOPACK_BIN, {"in", "Places"}, dir.path());
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return dir.read("Places.pdb");
+    }();
+    return bytes;
+}
+
+// A small input each program reads without complaint.
+std::string usableInput(const std::string& program)
+{
+    if (program == QUILOPACK_BIN)
+        return csvLine + "\n";
+    if (program == QUILOWAY_BIN)
+        return gpxWaypoint;
+    return builtDatabase();
+}
+
+// ---- output that cannot be written completely
+
+struct LimitCase {
+    const char* name;
+    const char* program;
+    std::vector<std::string> args;
+    std::string inputFile;
+    std::string input;
+    std::string output;
+    long limit;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class FileSizeLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(FileSizeLimit, FailsAndKeepsEarlierFile)
+{
+    const auto& c = GetParam();
+    TempDir dir;
+    dir.write(c.inputFile, c.input);
+    dir.write(c.output, "earlier\n");
+    const auto r = testutil::run(c.program, c.args, dir.path(), {.input = "", .fileSizeLimit = c.limit});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.ends_with("Error: could not write " + c.output + ": " + tooBig + "\n")) << r.err;
+    EXPECT_EQ(dir.read(c.output), "earlier\n");
+    auto files = std::vector<std::string>{c.inputFile, c.output};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(dir.list(), files);
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+// The limits leave room for the banners and messages on the redirected standard
+// streams. quilodump's case is Program.WriteFailureLeavesEarlierCsv in its tests.
+INSTANTIATE_TEST_SUITE_P(
+    Programs, FileSizeLimit,
+    ::testing::Values(LimitCase{"quilopack", QUILOPACK_BIN, {"in", "out"}, "in.csv", repeated(csvLine + "\n", 10),
+                                "out.pdb", 300},
+                      LimitCase{"quiloway", QUILOWAY_BIN, {"in", "out"}, "in.gpx", repeated(gpxWaypoint, 10), "out.csv",
+                                200}),
+    byName);
+
+// ---- inputs that cannot be used
+
+enum class Input { directory, danglingLink, empty };
+
+struct InputCase {
+    const char* name;
+    const char* program;
+    Input kind;
+    std::string inputFile;
+    std::vector<std::string> args;
+    int status;
+    std::string err;     // what standard error ends with
+    std::string output;  // the output file, which holds "earlier\n" before the run
+    std::string after;   // the output file's content after the run
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+class UnusableInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(UnusableInput, ClearMessage)
+{
+    const auto& c = GetParam();
+    TempDir dir;
+    if (c.kind == Input::directory)
+        fs::create_directory(dir.file(c.inputFile));
+    else if (c.kind == Input::danglingLink)
+        fs::create_symlink("gone", dir.file(c.inputFile));
+    else
+        dir.write(c.inputFile, "");
+    dir.write(c.output, "earlier\n");
+    const auto before = dir.list();
+
+    const auto r = testutil::run(c.program, c.args, dir.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+    EXPECT_EQ(dir.read(c.output), c.after);
+    EXPECT_EQ(dir.list(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableInput,
+    ::testing::Values(
+        InputCase{"quiloway directory", QUILOWAY_BIN, Input::directory, "in.gpx", {"in", "out"}, 1,
+                  "Error: could not read in.gpx\n", "out.csv", "earlier\n"},
+        InputCase{"quilodump directory", QUILODUMP_BIN, Input::directory, "in.pdb", {"in"}, 1,
+                  "Error: could not read in.pdb\n", "Places.csv", "earlier\n"},
+        InputCase{"quilopack dangling link", QUILOPACK_BIN, Input::danglingLink, "in.csv", {"in", "out"}, 1,
+                  "Error: could not find in.csv\n", "out.pdb", "earlier\n"},
+        InputCase{"quiloway dangling link", QUILOWAY_BIN, Input::danglingLink, "in.gpx", {"in", "out"}, 1,
+                  "Error: could not find in.gpx\n", "out.csv", "earlier\n"},
+        InputCase{"quilodump dangling link", QUILODUMP_BIN, Input::danglingLink, "in.pdb", {"in"}, 1,
+                  "\nError: could not find in.pdb\n", "Places.csv", "earlier\n"},
+        InputCase{"quiloway empty", QUILOWAY_BIN, Input::empty, "in.gpx", {"in", "out"}, 0, "", "out.csv", ""}),
+    byName);
+
+// ---- an output named as its own input: read whole before it is replaced
+
+struct SameNameCase {
+    const char* name;
+    const char* program;
+    std::vector<std::string> args;
+    std::string file;
+    std::string expected;  // the file afterwards; empty for a database of one location
+};
+
+void PrintTo(const SameNameCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputOverInput : public ::testing::TestWithParam<SameNameCase> {};
+
+TEST_P(OutputOverInput, InputReadWhole)
+{
+    const auto& c = GetParam();
+    TempDir dir;
+    dir.write(c.file, usableInput(c.program));
+    const auto r = testutil::run(c.program, c.args, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string after = dir.read(c.file);
+    if (c.expected.empty())
+        EXPECT_EQ(after.size(), databaseSize(1));
+    else
+        EXPECT_EQ(after, c.expected);
+    EXPECT_EQ(dir.list(), std::vector<std::string>{c.file});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, OutputOverInput,
+    ::testing::Values(SameNameCase{"quilopack", QUILOPACK_BIN, {"same.pdb", "same"}, "same.pdb", ""},
+                      SameNameCase{"quiloway", QUILOWAY_BIN, {"same.csv", "same.csv"}, "same.csv",
+                                   "White House,38.8977,N,77.0365,W,17.5 m,0,W,0\n"},
+                      SameNameCase{"quilodump", QUILODUMP_BIN, {"Places.csv"}, "Places.csv",
+                                   "Home,38:30.0,N,77:0.0,W,17 m,5,W,4\nWork,1:0.0,S,2:0.0,E,3 m,0,E,0\n"
+                                   "Zoo,10:0.0,N,20:0.0,W,,1,E,6\n"}),
+    byName);
+
+// ---- inputs that end in the middle of a line or a field
+
+// Only the whole first line, with or without its line end, and the whole file
+// make a database; every other cut is reported and writes nothing.
+TEST(CutInput, QuilopackCsvCutAtEveryLength)
+{
+    const std::string first = csvLine;
+    const std::string whole = first + "\nWork,1,S,2,E,3 m,0,E,0";
+    TempDir dir;
+    for (std::size_t n = 0; n <= whole.size(); ++n) {
+        SCOPED_TRACE("length " + std::to_string(n));
+        dir.write("in.csv", whole.substr(0, n));
+        fs::remove(dir.file("out.pdb"));
+        const auto r = testutil::run(QUILOPACK_BIN, {"in", "out"}, dir.path());
+        const std::size_t locations = n == whole.size() ? 2 : n == first.size() || n == first.size() + 1 ? 1 : 0;
+        if (n == 0 || locations > 0) {
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            EXPECT_EQ(dir.read("out.pdb").size(), databaseSize(locations));
+        } else {
+            ASSERT_EQ(r.status, 1) << r.out << r.err;
+            EXPECT_NE(r.out.find("Error in location: "), std::string::npos) << r.out;
+            EXPECT_TRUE(r.out.ends_with(fixErrors)) << r.out;
+            EXPECT_FALSE(dir.exists("out.pdb"));
+        }
+    }
+}
+
+// A waypoint counts once its opening line holds both coordinates; cut inside
+// that line it is reported and skipped.
+TEST(CutInput, QuilowayGpxCutAtEveryLength)
+{
+    const std::string whole = "<?xml version=\"1.0\"?>\n<gpx>\n" + gpxWaypoint + "</gpx>\n";
+    const std::size_t open = whole.find("<wpt ");
+    const std::size_t usable = whole.find("\">") + 1;  // the lon value's closing quote included
+    const std::size_t named = whole.find("</desc>") + 7;
+    TempDir dir;
+    for (std::size_t n = 0; n <= whole.size(); ++n) {
+        SCOPED_TRACE("length " + std::to_string(n));
+        dir.write("in.gpx", whole.substr(0, n));
+        const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
+        const bool skipped = n >= open + 5 && n < usable;
+        ASSERT_EQ(r.status, skipped ? 1 : 0) << r.err;
+        EXPECT_EQ(r.err.empty(), !skipped) << r.err;
+        const std::string csv = dir.read("out.csv");
+        if (n < usable) {
+            EXPECT_EQ(csv, "");
+            continue;
+        }
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1) << csv;
+        EXPECT_NE(csv.find(",38.8977,N,77.0365,W,"), std::string::npos) << csv;
+        if (n >= named) {
+            EXPECT_TRUE(csv.starts_with("White House,")) << csv;
+        }
+    }
+}
+
+// Too short for the header, records starting past the end, whole records and
+// a part record: each length gives its own clear outcome, and the earlier CSV
+// survives every cut that is unusable.
+TEST(CutInput, QuilodumpDatabaseCutAtEveryLengthTo300)
+{
+    const std::string& db = builtDatabase();
+    ASSERT_EQ(db.size(), databaseSize(3));
+    const std::size_t start = db.size() - 3 * pdb::recordSize;  // the first location record
+    TempDir full;
+    full.write("in.pdb", db);
+    ASSERT_EQ(testutil::run(QUILODUMP_BIN, {"in"}, full.path()).status, 0);
+    const std::string csv = full.read("Places.csv");
+    std::vector<std::size_t> lineEnds;
+    for (std::size_t at = csv.find('\n'); at != std::string::npos; at = csv.find('\n', at + 1))
+        lineEnds.push_back(at + 1);
+    ASSERT_EQ(lineEnds.size(), 3u);
+
+    const std::string extracting = "\nExtracting location data from Quilo database: Places\n\n";
+    TempDir dir;
+    for (std::size_t n = 0; n <= 300; ++n) {
+        SCOPED_TRACE("length " + std::to_string(n));
+        dir.write("in.pdb", db.substr(0, n));
+        dir.write("Places.csv", "earlier\n");
+        const auto r = testutil::run(QUILODUMP_BIN, {"in"}, dir.path());
+        if (n < 82 || n < start) {
+            ASSERT_EQ(r.status, 1) << r.err;
+            const std::string message = n < 82 ? "Error: file too short for a Quilo database: in.pdb\n"
+                                               : "Error: location records start past the end of the file: in.pdb\n";
+            EXPECT_TRUE(r.err.ends_with(message)) << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(dir.read("Places.csv"), "earlier\n");
+            continue;
+        }
+        const std::size_t records = (n - start) / pdb::recordSize;
+        const bool whole = (n - start) % pdb::recordSize == 0;
+        ASSERT_EQ(r.status, whole ? 0 : 1) << r.err;
+        EXPECT_TRUE(r.err.ends_with(
+            whole ? extracting : extracting + "Error: file truncated, its last record is incomplete: in.pdb\n"))
+            << r.err;
+        EXPECT_EQ(dir.read("Places.csv"), csv.substr(0, records == 0 ? 0 : lineEnds[records - 1]));
+        EXPECT_EQ(dir.list(), (std::vector<std::string>{"Places.csv", "in.pdb"}));
+    }
+}
+
+// ---- lines of a megabyte
+
+TEST(HugeLine, QuilopackReportsEveryPieceAndWritesNothing)
+{
+    TempDir dir;
+    dir.write("in.csv", csvLine + "\n" + megabyte + "\n" + csvLine + "\n");
+    const auto r = testutil::run(QUILOPACK_BIN, {"in", "out"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    // 12,483 pieces of 84 characters and one of the last four, each a line without fields.
+    EXPECT_EQ(countOf(r.out, " -- not enough fields.\n"), 12484u);
+    EXPECT_EQ(countOf(r.out, "Error in location: " + std::string(84, 'x') + " -- not enough fields.\n"), 12483u);
+    EXPECT_TRUE(r.out.ends_with("Error in location: xxxx -- not enough fields.\n" + fixErrors)) << tail(r.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(dir.exists("out.pdb"));
+}
+
+TEST(HugeLine, QuilowayCutsTheValueAndReadsOn)
+{
+    TempDir dir;
+    dir.write("in.gpx", "<wpt lat=\"1\" lon=\"2\">\n<desc>" + megabyte + "</desc>\n" + std::string(1 << 20, '<') +
+                            "\n<ele>5</ele>\n</wpt>\n<wpt lat=\"3\" lon=\"4\">\n<desc>Next</desc>\n</wpt>\n");
+    const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
+    EXPECT_EQ(r.status, 0) << tail(r.err);
+    EXPECT_EQ(dir.read("out.csv"), std::string(17, 'x') + ",1,N,2,E,5 m,0,W,0\nNext,3,N,4,E,,0,W,0\n");
+}
+
+// ---- NUL bytes inside lines: a NUL ends the text of its line
+
+struct NulCase {
+    const char* name;
+    std::string input;
+    int status;
+    std::string out;     // quilopack: its reports; quiloway: the CSV written
+    std::string err;
+};
+
+void PrintTo(const NulCase& c, std::ostream* os) { *os << c.name; }
+
+class QuilopackNul : public ::testing::TestWithParam<NulCase> {};
+
+TEST_P(QuilopackNul, EndsTheLine)
+{
+    const auto& c = GetParam();
+    TempDir dir;
+    dir.write("in.csv", c.input);
+    const auto r = testutil::run(QUILOPACK_BIN, {"in", "out"}, dir.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, packBanner + c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.exists("out.pdb"), c.status == 0);
+}
+
+const std::string nul(1, '\0');
+const std::string located = "Error in location: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuilopackNul,
+    ::testing::Values(
+        NulCase{"inside the name", "Ho" + nul + "me,1,N,1,E,,0,E,0\n", 1, located + "Ho -- not enough fields.\n" + fixErrors, ""},
+        NulCase{"at the line start", nul + csvLine + "\n", 1, located + " -- not enough fields.\n" + fixErrors, ""},
+        NulCase{"before the dls", "Home,1,N,1,E,,0,E," + nul + "4\n", 1,
+                located + "Home,1,N,1,E,,0,E, at character " + nul + "\n" + fixErrors, ""},
+        NulCase{"after the last field", csvLine + nul + "junk,,,\n", 0, "", ""},
+        NulCase{"the line end still ends the line", "Home,1,N,1,E," + nul + "\n" + csvLine + "\n", 1,
+                located + "Home,1,N,1,E, -- not enough fields.\n" + fixErrors, ""}),
+    byName);
+
+class QuilowayNul : public ::testing::TestWithParam<NulCase> {};
+
+TEST_P(QuilowayNul, EndsTheLine)
+{
+    const auto& c = GetParam();
+    TempDir dir;
+    dir.write("in.gpx", c.input);
+    const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, wayBanner);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(dir.read("out.csv"), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuilowayNul,
+    ::testing::Values(
+        NulCase{"inside the desc", "<wpt lat=\"1\" lon=\"2\">\n<desc>Wh" + nul + "ite</desc>\n</wpt>\n", 0,
+                "Wh,1,N,2,E,,0,W,0\n", ""},
+        NulCase{"before the lon", "<wpt lat=\"1\"" + nul + " lon=\"2\">\n</wpt>\n", 1, "",
+                "Error: waypoint skipped, no usable lat or lon at line 1: <wpt lat=\"1\"\n"},
+        NulCase{"after the opening tag", "<wpt lat=\"1\" lon=\"2\">" + nul + "</wpt>\n<desc>Kept</desc>\n</wpt>\n", 0,
+                "Kept,1,N,2,E,,0,W,0\n", ""}),
+    byName);
+
+// ---- names at and past the 100-character buffers
+
+struct NameCase {
+    const char* name;
+    const char* program;
+    std::vector<std::string> args;
+    std::string input;      // standard input
+    std::string inputFile;  // created with a usable content, empty for none
+    int status;
+    std::string err;     // what standard error ends with
+    std::string output;  // the file written, empty for none
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+class NameLength : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NameLength, FitsOrRejected)
+{
+    const auto& c = GetParam();
+    TempDir dir;
+    fs::create_directory(dir.file(std::string(82, 'd')));
+    fs::create_directory(dir.file(std::string(83, 'd')));
+    if (!c.inputFile.empty())
+        dir.write(c.inputFile, usableInput(c.program));
+    auto files = dir.list();
+
+    const auto r = testutil::run(c.program, c.args, dir.path(), {.input = c.input});
+    EXPECT_EQ(r.status, c.status) << tail(r.err);
+    EXPECT_TRUE(r.err.ends_with(c.err)) << tail(r.err);
+    if (!c.output.empty()) {
+        EXPECT_TRUE(dir.exists(c.output));
+        if (c.output.find('/') == std::string::npos)
+            files.push_back(c.output);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(dir.list(), files);
+}
+
+const std::string n95(95, 'n'), n96(96, 'n');
+// A directory and a database name of 12 that give an output file name of 99, then 100 characters.
+const std::string outDir99 = std::string(82, 'd') + "/", outDir100 = std::string(83, 'd') + "/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameLength,
+    ::testing::Values(
+        NameCase{"quilopack input of 99", QUILOPACK_BIN, {n95, "out"}, "", n95 + ".csv", 0, "", "out.pdb"},
+        NameCase{"quilopack input of 100", QUILOPACK_BIN, {n96, "out"}, "", n96 + ".csv", 1,
+                 tooLong + n96 + ".csv\n", ""},
+        NameCase{"quilopack output file of 99", QUILOPACK_BIN, {"in", outDir99 + "ABCDEFGHIJKLMNOP"}, "", "in.csv", 0,
+                 "", outDir99 + "ABCDEFGHIJKL.pdb"},
+        NameCase{"quilopack output file of 100", QUILOPACK_BIN, {"in", outDir100 + "ABCDEFGHIJKLMNO"}, "", "in.csv", 1,
+                 tooLong + outDir100 + "ABCDEFGHIJKL.pdb\n", ""},
+        NameCase{"quilopack input answer of a megabyte", QUILOPACK_BIN, {}, megabyte + "\n", "", 1,
+                 tooLong + megabyte + ".csv\n", ""},
+        NameCase{"quilopack output answer of a megabyte", QUILOPACK_BIN, {}, "in\n" + megabyte + "\n", "in.csv", 1,
+                 tooLong + megabyte + "\n", ""},
+        NameCase{"quiloway names of 99", QUILOWAY_BIN, {n95, n95}, "", n95 + ".gpx", 0, "", n95 + ".csv"},
+        NameCase{"quiloway input of 100", QUILOWAY_BIN, {n96, "out"}, "", n96 + ".gpx", 1, tooLong + n96 + ".gpx\n", ""},
+        NameCase{"quiloway input answer of a megabyte", QUILOWAY_BIN, {}, megabyte + "\n", "", 1,
+                 tooLong + megabyte + ".gpx\n", ""},
+        NameCase{"quiloway output answer of a megabyte", QUILOWAY_BIN, {}, "in\n" + megabyte + "\n", "in.gpx", 1,
+                 tooLong + megabyte + ".csv\n", ""},
+        NameCase{"quiloway triple answer of a megabyte", QUILOWAY_BIN, {}, "in\nout\n" + megabyte + "\n", "in.gpx", 1,
+                 "Error: GMT triple longer than 99 characters: " + std::string(megabyte.size(), 'X') + "\n", ""},
+        NameCase{"quilodump input of 99", QUILODUMP_BIN, {n95}, "", n95 + ".pdb", 0,
+                 "\nExtracting location data from Quilo database: Places\n\n", "Places.csv"},
+        NameCase{"quilodump input of 100", QUILODUMP_BIN, {n96}, "", n96 + ".pdb", 1, tooLong + n96 + ".pdb\n", ""},
+        NameCase{"quilodump answer of a megabyte", QUILODUMP_BIN, {}, megabyte + "\n", "", 1,
+                 tooLong + megabyte + ".pdb\n", ""}),
+    byName);
+
+}  // namespace
