@@ -16,6 +16,7 @@ static_assert(maxGmt + 1 == sizeof(pdb::LocationRecord::gmt));
 
 namespace {
 
+constexpr std::size_t fewRecords = 1024;  // a file holding more is given room for them all
 constexpr double maxExactDegrees = 1e15;  // below it every integral value fits std::int64_t
 constexpr double maxFastMinutes = 1 << 26;  // millionths of a minute below it are off by under 4e-9
 
@@ -258,6 +259,10 @@ void storeLine(Reader& r, std::string_view line)
         inputError(r, dls.empty() ? '\0' : dls.front());
 
     ++r.numberRecords;
+    // Past the first records, room for the most that are kept: its pages are
+    // touched only as records arrive, so the vector no longer grows by copying.
+    if (r.records.size() == fewRecords)
+        r.records.reserve(pdb::maxLocations);
     if (r.records.size() < pdb::maxLocations)
         r.records.push_back(rec);
 }
@@ -265,9 +270,6 @@ void storeLine(Reader& r, std::string_view line)
 bool storeRecords(std::istream& inFile, Reader& r)
 {
     r.numberRecords = pdb::leadingRecords;
-    // Room for the most records kept: the pages are touched only as records
-    // arrive, and the vector never grows by copying.
-    r.records.reserve(pdb::maxLocations);
     LineReader lines(inFile);
     std::string_view line;
     while (lines.next(line))
