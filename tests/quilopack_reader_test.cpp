@@ -238,7 +238,7 @@ TEST(StoreRecords, SortsManyLinesByNameThenNewestFirst)
                                          "Harbour Lighthouse", "harbour", "Mill", "Mil", "M", "Old Mill Stream A",
                                          "Old Mill Stream B", "Old Mill StreamA", "\xe9t\xe9", "Zebra"};
     std::string csv;
-    const std::size_t lines = 500;
+    const std::size_t lines = 2000;  // past the point where the reader takes room for all
     for (std::size_t i = 0; i < lines; ++i)
         csv += names[(i * 7 + i / 3) % names.size()] + "," + std::to_string(i) + ",N,1,E,,0,E,0\n";
     std::istringstream in(csv);
