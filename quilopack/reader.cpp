@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t fewRecords = 1024;  // a file holding more is given room for them all
 constexpr double maxExactDegrees = 1e15;  // below it every integral value fits std::int64_t
-constexpr double maxFastMinutes = 1 << 26;  // millionths of a minute below it are off by under 4e-9
+constexpr double maxFastMinutes = 1 << 26;  // minutes times a million below it are within 4e-9 of exact
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -173,6 +173,7 @@ void sortByName(std::vector<pdb::LocationRecord>& records)
     for (std::uint32_t i = 0; i < records.size(); ++i)
         keys.push_back(sortKey(records[i], i));
     std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+        // The lines trade places: of equal names, the later line comes first.
         return std::tie(a.head, a.middle, a.tail, b.line) < std::tie(b.head, b.middle, b.tail, a.line);
     });
     // Each record goes to its place in turn, following the cycles of the
