@@ -200,7 +200,6 @@ Number parse(std::string_view str) { return parseSub(str); }
 
 std::string convert2DM(std::string_view str) { return formatDM(parse(str).value); }
 
-
 std::optional<int> readDls(std::string_view text)
 {
     if (text.empty() || !isDigit(text.front()))
