@@ -33,6 +33,12 @@ std::string readAnswer(std::istream& in)
     return line;
 }
 
+std::string answerOr(std::string answer, std::string_view fallback)
+{
+    constexpr std::size_t shortest = 2;
+    return answer.size() < shortest ? std::string(fallback) : answer;
+}
+
 bool isOption(std::string_view arg) { return !arg.empty() && (arg.front() == '-' || arg.front() == '/'); }
 
 bool isYes(std::string_view answer) { return answer.empty() || (answer.front() != 'n' && answer.front() != 'N'); }

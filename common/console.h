@@ -27,6 +27,9 @@ int guarded(std::ostream& out, std::ostream& err, const std::function<int()>& bo
 // One whole line of standard input without its line end; empty once input has ended.
 std::string readAnswer(std::istream& in);
 
+// A dialogue answer, or the default when the answer is shorter than 2 characters.
+std::string answerOr(std::string answer, std::string_view fallback);
+
 // A first argument starting with '-' or '/' asks for the usage text.
 bool isOption(std::string_view arg);
 

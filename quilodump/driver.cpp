@@ -14,7 +14,6 @@
 namespace {
 
 constexpr std::string_view defaultDatabaseName = "QuiloData";
-constexpr std::size_t minAnswer = 2;  // shorter answers take the default name
 constexpr std::string_view buildTag = "Bld:330";
 
 constexpr std::string_view banner = "Convert a Palm OS Quilo PDB database to a CSV format file.\n";
@@ -93,9 +92,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         pdbFile = args[0];
     } else {
         err << askPdb << std::flush;
-        pdbFile = console::readAnswer(in);
-        if (pdbFile.size() < minAnswer)
-            pdbFile = defaultDatabaseName;
+        pdbFile = console::answerOr(console::readAnswer(in), defaultDatabaseName);
     }
     pdbFile = console::withDefaultExtension(pdbFile, ".pdb");
     if (pdbFile.size() > console::maxFileName)

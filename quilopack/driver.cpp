@@ -100,9 +100,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 
     if (dialogue) {
         out << askPdb << std::flush;
-        job.pdbFile = console::readAnswer(in);
-        if (job.pdbFile.size() < 2)
-            job.pdbFile = defaultDatabaseName;
+        job.pdbFile = console::answerOr(console::readAnswer(in), defaultDatabaseName);
         out << askSort << std::flush;
         job.sortP = console::isYes(console::readAnswer(in));
         out << askConvert << std::flush;

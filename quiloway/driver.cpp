@@ -10,7 +10,6 @@
 namespace {
 
 constexpr std::string_view defaultGmt = "0,W,0";
-constexpr std::size_t minGmtAnswer = 2;  // a shorter dialogue answer gives the default
 constexpr std::size_t maxGmt = 99;
 constexpr std::string_view buildTag = "Bld:330";
 
@@ -95,9 +94,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 
     if (dialogue) {
         out << askGmt << std::flush;
-        const std::string answer = console::readAnswer(in);
-        if (answer.size() >= minGmtAnswer)
-            job.gmt = upperCase(answer);
+        job.gmt = upperCase(console::answerOr(console::readAnswer(in), defaultGmt));
     } else if (args.size() == 3) {
         job.gmt = upperCase(args[2]);
     }
