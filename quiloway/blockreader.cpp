@@ -57,21 +57,26 @@ constexpr std::array<char16_t, 32> windows1252{
 
 }  // namespace
 
-BlockReader::BlockReader(std::istream& in) : in_(in), raw_(blockSize + 1) {}
+BlockReader::BlockReader(std::istream& in, std::size_t blockSize)
+    : in_(in), blockSize_(blockSize == 0 ? 1 : blockSize), raw_(std::max(blockSize_, maxDeclaration) + 1)
+{
+}
 
 bool BlockReader::read()
 {
     if (done_)
         return false;
-    in_.read(raw_.data(), static_cast<std::streamsize>(blockSize));
+    const std::size_t capacity = raw_.size() - 1;
+    in_.read(raw_.data(), static_cast<std::streamsize>(capacity));
     size_ = static_cast<std::size_t>(in_.gcount());
+    offset_ = 0;
     if (in_.bad())
         failed_ = true;
     if (const void* z = std::memchr(raw_.data(), ctrlZ, size_)) {
         size_ = static_cast<std::size_t>(static_cast<const char*>(z) - raw_.data());
         done_ = true;
     }
-    if (size_ < blockSize)
+    if (size_ < capacity)
         done_ = true;
     return size_ > 0;
 }
@@ -96,17 +101,19 @@ void BlockReader::checkEncoding()
         encoding_ = Encoding::windows1252;
     else
         refused_ = name;
-    if (start.size() < size_) {  // drop the byte-order mark
-        std::memmove(raw_.data(), raw_.data() + byteOrderMark.size(), size_ - byteOrderMark.size());
-        size_ -= byteOrderMark.size();
-    }
+    if (start.size() < size_)
+        offset_ = byteOrderMark.size();
 }
 
 bool BlockReader::next(std::string_view& block)
 {
     if (!refused_.empty())
         return false;
-    do {
+    // The last block's sentinel stays in place until bytes after it are handed out.
+    if (sentinel_ && offset_ < size_)
+        raw_[sentinelAt_] = replaced_;
+    sentinel_ = false;
+    while (offset_ == size_) {
         if (!read())
             return false;
         if (first_) {
@@ -115,17 +122,23 @@ bool BlockReader::next(std::string_view& block)
             if (!refused_.empty())
                 return false;
         }
-    } while (size_ == 0);  // a block that held only the byte-order mark
+    }
+    const char* start = raw_.data() + offset_;
+    const std::size_t size = std::min(blockSize_, size_ - offset_);
+    offset_ += size;
 
     if (encoding_ == Encoding::utf8) {
-        raw_[size_] = '<';
-        block = std::string_view(raw_.data(), size_);
+        sentinelAt_ = offset_;
+        replaced_ = raw_[offset_];
+        sentinel_ = true;
+        raw_[offset_] = '<';
+        block = std::string_view(start, size);
         return true;
     }
-    converted_.resize(3 * size_ + 1);
+    converted_.resize(3 * size + 1);
     std::size_t n = 0;
-    for (std::size_t i = 0; i < size_; ++i) {
-        const auto byte = static_cast<unsigned char>(raw_[i]);
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(start[i]);
         char32_t c = byte;
         if (encoding_ == Encoding::windows1252 && byte >= 0x80 && byte < 0xA0)
             c = windows1252[byte - 0x80];

@@ -12,9 +12,9 @@
 
 class BlockReader {
 public:
-    static constexpr std::size_t blockSize = 1 << 18;
+    static constexpr std::size_t defaultBlockSize = 1 << 18;
 
-    explicit BlockReader(std::istream& in);
+    explicit BlockReader(std::istream& in, std::size_t blockSize = defaultBlockSize);
 
     // The next block, never empty; false at the end of the input, on a read
     // error, or when the encoding is refused. The byte after the block is '<'
@@ -33,9 +33,14 @@ private:
     void checkEncoding();
 
     std::istream& in_;
-    std::vector<char> raw_;
+    std::size_t blockSize_;
+    std::vector<char> raw_;  // the bytes read, handed out in blocks of at most blockSize_
     std::vector<char> converted_;
     std::size_t size_ = 0;
+    std::size_t offset_ = 0;     // where the next block starts
+    std::size_t sentinelAt_ = 0; // the byte after the last block, replaced by '<'
+    char replaced_ = 0;
+    bool sentinel_ = false;
     bool first_ = true;
     bool done_ = false;
     bool failed_ = false;

@@ -83,8 +83,8 @@ Child childOf(std::string_view name)
 
 class Scanner {
 public:
-    Scanner(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err)
-        : reader_(gpx), xml_(reader_, {"lat", "lon"}), csv_(csv), gmt_(gmt), err_(err)
+    Scanner(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err, std::size_t blockSize)
+        : reader_(gpx, blockSize), xml_(reader_, {"lat", "lon"}), csv_(csv), gmt_(gmt), err_(err)
     {
         out_.reserve(outputBlock + 256);
     }
@@ -249,7 +249,8 @@ void Scanner::flush()
 
 }  // namespace
 
-ScanResult scanWaypoints(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err)
+ScanResult scanWaypoints(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err,
+                         std::size_t blockSize)
 {
-    return Scanner(gpx, csv, gmt, err).run();
+    return Scanner(gpx, csv, gmt, err, blockSize).run();
 }

@@ -24,5 +24,7 @@ struct ScanResult {
     bool ok() const { return skipped == 0 && !unfinished && !refused && !readFailed; }
 };
 
-// Writes "name,lat,N/S,lon,E/W,elev,gmt" for each waypoint of gpx to csv; messages go to err.
-ScanResult scanWaypoints(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err);
+// Writes "name,lat,N/S,lon,E/W,elev,gmt" for each waypoint of gpx to csv;
+// messages go to err. The input is read in blocks of blockSize bytes.
+ScanResult scanWaypoints(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err,
+                         std::size_t blockSize = 1 << 18);

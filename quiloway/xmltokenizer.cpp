@@ -207,6 +207,8 @@ std::string XmlTokenizer::rawTag() const
         else if (!raw.ends_with(' '))
             raw += ' ';
     }
+    if (raw.ends_with(' '))
+        raw.pop_back();
     return raw;
 }
 

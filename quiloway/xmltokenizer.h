@@ -30,7 +30,7 @@ struct Token {
 // as ' '. The value is kept from its first byte that is not white space on,
 // for at most maxValue bytes.
 struct AttributeValue {
-    static constexpr std::size_t maxValue = 32;
+    static constexpr std::size_t maxValue = 64;  // room for a sign and 13 characters of up to 4 bytes
     bool present = false;
     bool closed = false;    // its closing quote was found
     std::string text;
