@@ -5,8 +5,8 @@
 // sequence counting as one and never split.
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 inline bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -20,11 +20,12 @@ inline bool isLeftOut(char c)
 
 class FieldText {
 public:
-    explicit FieldText(std::size_t maxChars) : max_(maxChars) { text_.reserve(4 * maxChars + 1); }
+    // maxChars is at most maxCharsKept.
+    explicit FieldText(std::size_t maxChars) : max_(maxChars < maxCharsKept ? maxChars : maxCharsKept) {}
 
     void clear()
     {
-        text_.clear();
+        size_ = 0;
         chars_ = 0;
         space_ = false;
         full_ = false;
@@ -35,24 +36,31 @@ public:
         if (full_ || isLeftOut(c))
             return;
         if (isXmlSpace(c)) {
-            space_ = !text_.empty();
+            space_ = size_ > 0;
             return;
         }
-        const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
         if (space_) {
             space_ = false;
             if (!take())
                 return;
-            text_ += ' ';
+            text_[size_++] = ' ';
         }
+        const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
         if (!continuation && !take())
             return;
-        text_ += c;
+        if (size_ < text_.size())
+            text_[size_++] = c;
     }
 
     void add(std::string_view run)
     {
         for (const char c : run) {
+            // Printable ASCII between characters, the common case, in few steps.
+            if (c > ' ' && c < 0x7F && c != ',' && !space_ && chars_ < max_ && size_ < text_.size()) {
+                text_[size_++] = c;
+                ++chars_;
+                continue;
+            }
             if (full_)
                 return;
             add(c);
@@ -62,13 +70,16 @@ public:
     // The text without the space a cut may leave at its end.
     std::string_view value() const
     {
-        std::string_view v = text_;
+        std::string_view v(text_.data(), size_);
         if (v.ends_with(' '))
             v.remove_suffix(1);
         return v;
     }
 
 private:
+    static constexpr std::size_t maxCharsKept = 17;
+    static constexpr std::size_t maxBytes = 4 * maxCharsKept + 8;  // room for the longest UTF-8 characters
+
     // Counts one more character; false, and no more text taken, once the field is full.
     bool take()
     {
@@ -80,7 +91,8 @@ private:
         return true;
     }
 
-    std::string text_;
+    std::array<char, maxBytes> text_{};
+    std::size_t size_ = 0;
     std::size_t max_;
     std::size_t chars_ = 0;
     bool space_ = false;  // white space seen since the last character kept

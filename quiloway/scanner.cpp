@@ -10,7 +10,6 @@
 namespace {
 
 constexpr std::string_view metres = " m";
-constexpr std::size_t outputBlock = 1 << 16;  // CSV bytes gathered before each write
 
 constexpr std::string_view noCoordinates = "Error: waypoint skipped, no usable lat or lon at line ";
 constexpr std::string_view refusedEncoding = "Error: cannot read a GPX file in the encoding ";
@@ -52,7 +51,7 @@ std::optional<Coordinate> coordinate(const AttributeValue& value, char positive,
 {
     if (!value.present || !value.closed)
         return std::nullopt;
-    std::string_view text = value.text;
+    std::string_view text = value.text();
     if (!value.moreText)
         while (!text.empty() && isXmlSpace(text.back()))
             text.remove_suffix(1);
@@ -60,33 +59,72 @@ std::optional<Coordinate> coordinate(const AttributeValue& value, char positive,
     if (text.starts_with('-') || text.starts_with('+'))
         text.remove_prefix(1);
     text = firstChars(text, maxCoordinate);
-    if (text.empty() || text.find_first_of(",") != std::string_view::npos)
+    if (text.empty())
         return std::nullopt;
     for (const char c : text)
-        if (isLeftOut(c) || c == '\t' || c == '\n' || c == '\r')
+        if (isLeftOut(c) || (isXmlSpace(c) && c != ' '))
             return std::nullopt;
     return Coordinate{text, hemisphere};
+}
+
+// Short names compared in line: a library call per tag costs more than the compare.
+bool same(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 enum class Child { other, desc, name, ele };
 
 Child childOf(std::string_view name)
 {
-    if (name == "desc")
+    if (same(name, "desc"))
         return Child::desc;
-    if (name == "name")
+    if (same(name, "name"))
         return Child::name;
-    if (name == "ele")
+    if (same(name, "ele"))
         return Child::ele;
     return Child::other;
 }
 
+// The bytes of a CSV line, gathered in one buffer without a library call per field.
+class LineBuffer {
+public:
+    static constexpr std::size_t flushAt = 1 << 16;
+
+    explicit LineBuffer(std::size_t gmtSize) : data_(flushAt + maxLine + gmtSize, '\0') {}
+
+    void put(std::string_view text)
+    {
+        for (const char c : text)
+            data_[size_++] = c;
+    }
+    void put(char c) { data_[size_++] = c; }
+    bool full() const { return size_ >= flushAt; }
+    void writeTo(std::ostream& out)
+    {
+        out.write(data_.data(), static_cast<std::streamsize>(size_));
+        size_ = 0;
+    }
+
+private:
+    // The longest line: name and elevation of up to 4 bytes a character, two
+    // coordinates cut from values of at most AttributeValue::maxValue bytes,
+    // separators and hemispheres; the triple comes on top.
+    static constexpr std::size_t maxLine = 4 * (maxDesc + maxElevation) + 2 * AttributeValue::maxValue + 16;
+    std::string data_;
+    std::size_t size_ = 0;
+};
+
 class Scanner {
 public:
     Scanner(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err, std::size_t blockSize)
-        : reader_(gpx, blockSize), xml_(reader_, {"lat", "lon"}), csv_(csv), gmt_(gmt), err_(err)
+        : reader_(gpx, blockSize), xml_(reader_, {"lat", "lon"}), csv_(csv), gmt_(gmt), err_(err), out_(gmt.size())
     {
-        out_.reserve(outputBlock + 256);
     }
 
     ScanResult run();
@@ -103,7 +141,7 @@ private:
     std::ostream& csv_;
     std::string_view gmt_;
     std::ostream& err_;
-    std::string out_;
+    LineBuffer out_;
     ScanResult result_;
 
     std::size_t depth_ = 0;  // elements open
@@ -111,7 +149,7 @@ private:
     std::size_t rootLine_ = 1;
     bool inWaypoint_ = false;
     bool usable_ = false;
-    std::string lat_, lon_;
+    std::string latText_, lonText_;
     char latns_ = 'N', lonew_ = 'E';
     FieldText desc_{maxDesc}, name_{maxDesc}, ele_{maxElevation};
     bool hasEle_ = false;
@@ -153,10 +191,10 @@ ScanResult Scanner::run()
 void Scanner::startTag(const Token& t)
 {
     if (depth_ == 0) {
-        gpxRoot_ = t.name == "gpx";
+        gpxRoot_ = same(t.name, "gpx");
         if (gpxRoot_)
             rootLine_ = xml_.tokenLine();
-    } else if (depth_ == 1 && gpxRoot_ && t.name == "wpt") {
+    } else if (depth_ == 1 && gpxRoot_ && same(t.name, "wpt")) {
         openWaypoint();
     } else if (depth_ == 2 && inWaypoint_) {
         switch (childOf(t.name)) {
@@ -206,9 +244,9 @@ void Scanner::openWaypoint()
         ++result_.skipped;
         return;
     }
-    lat_.assign(lat->text);
+    latText_.assign(lat->text);
     latns_ = lat->hemisphere;
-    lon_.assign(lon->text);
+    lonText_.assign(lon->text);
     lonew_ = lon->hemisphere;
 }
 
@@ -219,33 +257,29 @@ void Scanner::closeWaypoint()
     if (!usable_)
         return;
     const std::string_view desc = desc_.value();
-    out_ += desc.empty() ? name_.value() : desc;
-    out_ += ',';
-    out_ += lat_;
-    out_ += ',';
-    out_ += latns_;
-    out_ += ',';
-    out_ += lon_;
-    out_ += ',';
-    out_ += lonew_;
-    out_ += ',';
+    out_.put(desc.empty() ? name_.value() : desc);
+    out_.put(',');
+    out_.put(latText_);
+    out_.put(',');
+    out_.put(latns_);
+    out_.put(',');
+    out_.put(lonText_);
+    out_.put(',');
+    out_.put(lonew_);
+    out_.put(',');
     if (hasEle_) {
-        out_ += ele_.value();
-        out_ += metres;
+        out_.put(ele_.value());
+        out_.put(metres);
     }
-    out_ += ',';
-    out_ += gmt_;
-    out_ += '\n';
+    out_.put(',');
+    out_.put(gmt_);
+    out_.put('\n');
     ++result_.written;
-    if (out_.size() >= outputBlock)
+    if (out_.full())
         flush();
 }
 
-void Scanner::flush()
-{
-    csv_.write(out_.data(), static_cast<std::streamsize>(out_.size()));
-    out_.clear();
-}
+void Scanner::flush() { out_.writeTo(csv_); }
 
 }  // namespace
 

@@ -24,6 +24,17 @@ constexpr std::array<std::uint8_t, 256> byteClasses = [] {
     return classes;
 }();
 
+// Short names compared in line: a library call per tag costs more than the compare.
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 std::uint8_t classOf(char c) { return byteClasses[static_cast<unsigned char>(c)]; }
 
 bool isNameEnd(int c) { return c < 0 || (classOf(static_cast<char>(c)) & nameEnd) != 0; }
@@ -218,7 +229,7 @@ bool XmlTokenizer::skipText()
 {
     for (;;) {
         const char* q = p_;
-        for (int i = 0; i < 16 && *q != '<'; ++i)
+        for (int i = 0; i < 64 && *q != '<'; ++i)
             ++q;  // the byte after the block is '<'
         if (*q != '<')
             q = static_cast<const char*>(std::memchr(q, '<', static_cast<std::size_t>(end_ - q) + 1));
@@ -457,7 +468,7 @@ void XmlTokenizer::attribute()
     AttributeValue* value = nullptr;
     const std::string_view attributeName(name.data(), size);
     for (std::size_t i = 0; i < attributeNames_.size(); ++i)
-        if (!colon && attributeName == attributeNames_[i])
+        if (!colon && sameName(attributeName, attributeNames_[i]))
             value = &values_[i];
     if (!value) {
         skipQuoted(quote, true);
@@ -465,16 +476,16 @@ void XmlTokenizer::attribute()
     }
     value->present = true;
     value->closed = false;
-    value->text.clear();
+    value->size = 0;
     value->moreText = false;
     bool cr = false;
     const auto keep = [value](char c, bool literal) {
         if (literal && isXmlSpace(c))
             c = ' ';
-        if (value->text.empty() && isXmlSpace(c))
+        if (value->size == 0 && isXmlSpace(c))
             return;
-        if (value->text.size() < AttributeValue::maxValue)
-            value->text += c;
+        if (value->size < AttributeValue::maxValue)
+            value->bytes[value->size++] = c;
         else if (!isXmlSpace(c))
             value->moreText = true;
     };

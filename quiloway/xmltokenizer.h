@@ -33,8 +33,11 @@ struct AttributeValue {
     static constexpr std::size_t maxValue = 64;  // room for a sign and 13 characters of up to 4 bytes
     bool present = false;
     bool closed = false;    // its closing quote was found
-    std::string text;
+    std::array<char, maxValue> bytes{};
+    std::size_t size = 0;
     bool moreText = false;  // a byte other than white space follows the bytes kept
+
+    std::string_view text() const { return {bytes.data(), size}; }
 };
 
 // Where the input ended before a construct was complete.
