@@ -360,13 +360,11 @@ bool XmlTokenizer::quickTag(Token& token)
     } else if (*q != '>') {
         return false;
     }
-    for (std::size_t i = 0; i < size; ++i)
-        name_[i] = local[i];
-    nameSize_ = size;
     if (!end)
         for (auto& value : values_)
             value.present = false;
-    token = Token{end ? TokenKind::endTag : TokenKind::startTag, std::string_view(name_.data(), size), selfClosing};
+    // The name stays in the block until the next call.
+    token = Token{end ? TokenKind::endTag : TokenKind::startTag, std::string_view(local, size), selfClosing};
     p_ = q + 1;
     return true;
 }
@@ -490,6 +488,14 @@ void XmlTokenizer::attribute()
             value->moreText = true;
     };
     for (;;) {
+        // Runs of plain bytes straight from the block.
+        const char* q = p_;
+        while (*q != quote && *q != '<' && *q != '&' && !isXmlSpace(*q))
+            ++q;
+        if (p_ != q)
+            cr = false;
+        for (; p_ != q; ++p_)
+            keep(*p_, false);
         const int c = peek();
         if (c < 0 || c == '<')
             return;
