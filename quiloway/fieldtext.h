@@ -43,13 +43,12 @@ public:
             space_ = false;
             if (!take())
                 return;
-            text_[size_++] = ' ';
+            push(' ');
         }
         const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
         if (!continuation && !take())
             return;
-        if (size_ < text_.size())
-            text_[size_++] = c;
+        push(c);
     }
 
     void add(std::string_view run)
@@ -79,6 +78,13 @@ public:
 private:
     static constexpr std::size_t maxCharsKept = 17;
     static constexpr std::size_t maxBytes = 4 * maxCharsKept + 8;  // room for the longest UTF-8 characters
+
+    // Bytes past the room for maxCharsKept characters (only in text that is not UTF-8) are dropped.
+    void push(char c)
+    {
+        if (size_ < text_.size())
+            text_[size_++] = c;
+    }
 
     // Counts one more character; false, and no more text taken, once the field is full.
     bool take()

@@ -337,9 +337,12 @@ Token XmlTokenizer::next()
 }
 
 // The common tags "<name>", "<name/>" and "</name>" when they lie whole in
-// the block; false, having read nothing, for any other.
+// the block; false, having read nothing, for any other, and for comments,
+// CDATA sections, declarations and processing instructions.
 bool XmlTokenizer::quickTag(Token& token)
 {
+    if (*p_ == '!' || *p_ == '?')
+        return false;
     const bool end = *p_ == '/';
     const char* start = end ? p_ + 1 : p_;
     const char* local = start;

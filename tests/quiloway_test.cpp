@@ -181,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"markup inside left out", "<desc>A <b>Bold</b> word</desc>", "A Bold word"},
         TextCase{"cdata is text", "<desc><![CDATA[<wpt> & </wpt>]]></desc>", "<wpt> & </wpt>"},
         TextCase{"comment inside left out", "<desc>Ab<!-- </desc> -->cd</desc>", "Abcd"},
+        TextCase{"short cdata, comment and instruction", "<desc><![CDATA[a]]>b<!---->c<?p?>d<!--x-->e</desc>", "abcde"},
         TextCase{"white space collapsed and trimmed", "<desc>\n   Old \t\r\n Mill  </desc>", "Old Mill"},
         TextCase{"commas left out", "<desc>Paris, France</desc>", "Paris France"},
         TextCase{"a lone comma leaves no double space", "<desc>a , b</desc>", "a b"},
