@@ -554,4 +554,14 @@ TEST(Program, BundledExampleConverts)
     EXPECT_EQ(csv.find(",,"), std::string::npos) << "every bundled place has a name and an elevation:\n" << csv;
 }
 
+TEST(Program, BundledHandheldExampleConverts)
+{
+    testutil::TempDir dir;
+    dir.write("in.gpx", testutil::readFile(EXAMPLES_DIR "/handheld.gpx"));
+    EXPECT_EQ(convertAndBuild(dir, "in.gpx", 4), "Fish & Chips,44.669800,N,63.613900,W,19.42 m,5,W,4\n"
+                                                 "Ferry Dartmouth,44.642400,N,63.567300,W,4.03 m,5,W,4\n"
+                                                 "Caf\xc3\xa9 Garden,44.636900,N,63.590700,W,57.81 m,5,W,4\n"
+                                                 "Lakeside Trailhea,44.723100,N,63.682200,W,88.10 m,5,W,4\n");
+}
+
 }  // namespace
