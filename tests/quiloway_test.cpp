@@ -554,6 +554,28 @@ TEST(Program, BundledExampleConverts)
     EXPECT_EQ(csv.find(",,"), std::string::npos) << "every bundled place has a name and an elevation:\n" << csv;
 }
 
+TEST(Program, UnreadableEncodingWritesNoFile)
+{
+    testutil::TempDir dir;
+    dir.write("in.gpx", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + gpx(whiteHouse));
+    dir.write("out.csv", "old\n");
+    const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: cannot read a GPX file in the encoding UTF-16\n");
+    EXPECT_EQ(dir.read("out.csv"), "old\n");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.gpx", "out.csv"}));
+}
+
+TEST(Program, CutFileWritesWhatWasRead)
+{
+    testutil::TempDir dir;
+    dir.write("in.gpx", gpxHead + whiteHouse + "<wpt lat=\"1\" lon=\"2\"><name>Cut");
+    const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: the GPX file ends inside a waypoint begun at line 8\n");
+    EXPECT_EQ(dir.read("out.csv"), whiteHouseLine + "0,W,0\nCut,1,N,2,E,,0,W,0\n");
+}
+
 TEST(Program, BundledHandheldExampleConverts)
 {
     testutil::TempDir dir;
