@@ -1,5 +1,7 @@
 #include "blockreader.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -142,16 +144,7 @@ bool BlockReader::next(std::string_view& block)
         char32_t c = byte;
         if (encoding_ == Encoding::windows1252 && byte >= 0x80 && byte < 0xA0)
             c = windows1252[byte - 0x80];
-        if (c < 0x80) {
-            converted_[n++] = static_cast<char>(c);
-        } else if (c < 0x800) {
-            converted_[n++] = static_cast<char>(0xC0 | (c >> 6));
-            converted_[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            converted_[n++] = static_cast<char>(0xE0 | (c >> 12));
-            converted_[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            converted_[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
+        n += encodeUtf8(c, converted_.data() + n);
     }
     converted_[n] = '<';
     block = std::string_view(converted_.data(), n);

@@ -67,26 +67,15 @@ std::optional<Coordinate> coordinate(const AttributeValue& value, char positive,
     return Coordinate{text, hemisphere};
 }
 
-// Short names compared in line: a library call per tag costs more than the compare.
-bool same(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
 enum class Child { other, desc, name, ele };
 
 Child childOf(std::string_view name)
 {
-    if (same(name, "desc"))
+    if (sameName(name, "desc"))
         return Child::desc;
-    if (same(name, "name"))
+    if (sameName(name, "name"))
         return Child::name;
-    if (same(name, "ele"))
+    if (sameName(name, "ele"))
         return Child::ele;
     return Child::other;
 }
@@ -191,10 +180,10 @@ ScanResult Scanner::run()
 void Scanner::startTag(const Token& t)
 {
     if (depth_ == 0) {
-        gpxRoot_ = same(t.name, "gpx");
+        gpxRoot_ = sameName(t.name, "gpx");
         if (gpxRoot_)
             rootLine_ = xml_.tokenLine();
-    } else if (depth_ == 1 && gpxRoot_ && same(t.name, "wpt")) {
+    } else if (depth_ == 1 && gpxRoot_ && sameName(t.name, "wpt")) {
         openWaypoint();
     } else if (depth_ == 2 && inWaypoint_) {
         switch (childOf(t.name)) {

@@ -1,5 +1,7 @@
 #include "xmltokenizer.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -23,17 +25,6 @@ constexpr std::array<std::uint8_t, 256> byteClasses = [] {
     classes[static_cast<unsigned char>(0x3A)] |= colonByte;
     return classes;
 }();
-
-// Short names compared in line: a library call per tag costs more than the compare.
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
 
 std::uint8_t classOf(char c) { return byteClasses[static_cast<unsigned char>(c)]; }
 
@@ -60,25 +51,6 @@ std::size_t countLineFeeds(const char* from, const char* to)
     for (; from != to; ++from)
         n += *from == '\n';
     return n;
-}
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 bool isXmlChar(char32_t c)
@@ -123,7 +95,8 @@ bool decodeReference(std::string_view name, std::string& out)
     }
     if (!isXmlChar(c))
         return false;
-    appendUtf8(out, c);
+    std::array<char, 4> bytes{};
+    out.append(bytes.data(), encodeUtf8(c, bytes.data()));
     return true;
 }
 

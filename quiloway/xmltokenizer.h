@@ -20,6 +20,17 @@
 
 enum class TokenKind { startTag, endTag, end };
 
+// Short names compared in line: a library call per tag costs more than the compare.
+inline bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 struct Token {
     TokenKind kind = TokenKind::end;
     std::string_view name;  // the local name, after any prefix; empty when longer than maxName
