@@ -1,6 +1,6 @@
 #include "xmltokenizer.h"
 
-#include "utf8.h"
+#include "xmlreference.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,7 +22,7 @@ constexpr std::array<std::uint8_t, 256> byteClasses = [] {
         classes[c] |= space;
     classes['<'] |= textEnd;
     classes['&'] |= textEnd;
-    classes[static_cast<unsigned char>(0x3A)] |= colonByte;
+    classes[':'] |= colonByte;
     return classes;
 }();
 
@@ -38,162 +38,12 @@ const char* scanTo(const char* from, std::uint8_t classes)
     return from;
 }
 
-// Line feeds in [from, to), counted in runs the compiler turns into vector code.
-std::size_t countLineFeeds(const char* from, const char* to)
-{
-    std::size_t n = 0;
-    for (; to - from >= 128; from += 128) {
-        std::uint8_t run = 0;
-        for (int i = 0; i < 128; ++i)
-            run += from[i] == '\n';
-        n += run;
-    }
-    for (; from != to; ++from)
-        n += *from == '\n';
-    return n;
-}
-
-bool isXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// The bytes an entity or character reference stands for ("amp", "#233",
-// "#xE9"); false for one that is not defined or not a character.
-bool decodeReference(std::string_view name, std::string& out)
-{
-    static constexpr std::array<std::pair<std::string_view, char>, 5> entities{
-        {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}}};
-    for (const auto& [entity, c] : entities)
-        if (name == entity) {
-            out += c;
-            return true;
-        }
-    if (!name.starts_with('#') || name.size() < 2)
-        return false;
-    name.remove_prefix(1);
-    const bool hex = name.front() == 'x';
-    if (hex)
-        name.remove_prefix(1);
-    if (name.empty())
-        return false;
-    char32_t c = 0;
-    for (const char d : name) {
-        int v = -1;
-        if (d >= '0' && d <= '9')
-            v = d - '0';
-        else if (hex && d >= 'a' && d <= 'f')
-            v = d - 'a' + 10;
-        else if (hex && d >= 'A' && d <= 'F')
-            v = d - 'A' + 10;
-        if (v < 0)
-            return false;
-        c = c * (hex ? 16 : 10) + static_cast<char32_t>(v);
-        if (c > 0x10FFFF)
-            return false;
-    }
-    if (!isXmlChar(c))
-        return false;
-    std::array<char, 4> bytes{};
-    out.append(bytes.data(), encodeUtf8(c, bytes.data()));
-    return true;
-}
-
 }  // namespace
 
 XmlTokenizer::XmlTokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames)
     : reader_(reader), attributeNames_(std::move(attributeNames)), values_(attributeNames_.size())
 {
     reference_.reserve(maxReference + 2);
-}
-
-// ---- blocks and lines
-
-bool XmlTokenizer::refill()
-{
-    if (ended_)
-        return false;
-    if (blockStart_) {
-        // Lines of what is still wanted from this block, then of the whole block.
-        lineOf(pinned_);
-        if (token_.at) {
-            rawStart_.assign(token_.at, std::min<std::size_t>(static_cast<std::size_t>(end_ - token_.at), maxRaw));
-            lineOf(token_);
-        } else if (rawStart_.size() < maxRaw) {
-            rawStart_.append(blockStart_, std::min<std::size_t>(static_cast<std::size_t>(end_ - blockStart_),
-                                                                 maxRaw - rawStart_.size()));
-        }
-        blockLine_ = lineAt(end_);
-        afterCR_ = end_[-1] == '\r';
-    }
-    std::string_view block;
-    if (!reader_.next(block)) {
-        ended_ = true;
-        return false;
-    }
-    blockStart_ = p_ = block.data();
-    end_ = block.data() + block.size();
-    counted_ = blockStart_;
-    countedLine_ = blockLine_;
-    blockHasCR_ = std::memchr(blockStart_, '\r', block.size()) != nullptr || (afterCR_ && *blockStart_ == '\n');
-    return true;
-}
-
-std::size_t XmlTokenizer::lineAt(const char* at)
-{
-    if (at < counted_) {
-        counted_ = blockStart_;
-        countedLine_ = blockLine_;
-    }
-    if (!blockHasCR_) {
-        countedLine_ += countLineFeeds(counted_, at);
-    } else {
-        // A CR ends a line, and so does a LF that does not follow a CR.
-        bool cr = counted_ == blockStart_ ? afterCR_ : counted_[-1] == '\r';
-        for (const char* q = counted_; q != at; ++q) {
-            countedLine_ += *q == '\r' || (*q == '\n' && !cr);
-            cr = *q == '\r';
-        }
-    }
-    counted_ = at;
-    return countedLine_;
-}
-
-std::size_t XmlTokenizer::lineOf(Mark& mark)
-{
-    if (mark.at) {
-        mark.line = lineAt(mark.at);
-        mark.at = nullptr;
-    }
-    return mark.line;
-}
-
-std::size_t XmlTokenizer::tokenLine()
-{
-    Mark copy = token_;
-    return lineOf(copy);
-}
-
-void XmlTokenizer::pin() { pinned_ = token_; }
-
-std::size_t XmlTokenizer::pinnedLine() { return lineOf(pinned_); }
-
-std::string XmlTokenizer::rawTag() const
-{
-    std::string written = token_.at ? std::string(token_.at, p_) : rawStart_ + std::string(blockStart_, p_);
-    std::string raw;
-    for (const char c : written) {
-        if (raw.size() == maxRaw)
-            break;
-        if (!isXmlSpace(c))
-            raw += c;
-        else if (!raw.ends_with(' '))
-            raw += ' ';
-    }
-    if (raw.ends_with(' '))
-        raw.pop_back();
-    return raw;
 }
 
 // ---- text
@@ -530,104 +380,4 @@ bool XmlTokenizer::endTag(Token& token)
             break;
     }
     return true;
-}
-
-// Matches the text that follows, byte by byte; false at the first that differs.
-bool XmlTokenizer::match(std::string_view text)
-{
-    for (const char c : text) {
-        if (peek() != static_cast<unsigned char>(c))
-            return false;
-        ++p_;
-    }
-    return true;
-}
-
-// After "<!": a comment "<!-- ... -->", or, when it is not one, a declaration.
-bool XmlTokenizer::skipComment()
-{
-    if (!match("--"))
-        return skipDeclaration();
-    int dashes = 0;
-    for (int c = get(); c >= 0; c = get()) {
-        if (c == '>' && dashes >= 2)
-            return true;
-        dashes = c == '-' ? dashes + 1 : 0;
-    }
-    unfinished_ = Unfinished::comment;
-    return false;
-}
-
-// After "<!": a CDATA section "<![CDATA[ ... ]]>", its text for the sink, or,
-// when it is not one, a declaration.
-bool XmlTokenizer::cdata()
-{
-    if (!match("[CDATA["))
-        return skipDeclaration();
-    int brackets = 0;
-    for (int c = get(); c >= 0; c = get()) {
-        if (c == '>' && brackets >= 2)
-            return true;
-        if (c == ']') {
-            if (++brackets <= 2)
-                continue;
-            brackets = 2;  // the oldest of three is text
-        } else {
-            if (sink_)
-                for (int i = 0; i < brackets; ++i)
-                    sink_->add(']');
-            brackets = 0;
-        }
-        if (sink_)
-            sink_->add(static_cast<char>(c));
-    }
-    unfinished_ = Unfinished::cdata;
-    return false;
-}
-
-// After "<?": a processing instruction, up to "?>".
-bool XmlTokenizer::skipInstruction()
-{
-    bool question = false;
-    for (int c = get(); c >= 0; c = get()) {
-        if (c == '>' && question)
-            return true;
-        question = c == '?';
-    }
-    unfinished_ = Unfinished::instruction;
-    return false;
-}
-
-// After "<!": a declaration such as DOCTYPE, up to its '>', with the quoted
-// strings, comments and processing instructions of an internal subset in
-// '[' ... ']' skipped whole.
-bool XmlTokenizer::skipDeclaration()
-{
-    bool subset = false;
-    for (int c = get(); c >= 0; c = get()) {
-        if (c == '"' || c == '\'') {
-            if (!skipQuoted(c, false))
-                break;
-        } else if (c == '[' && !subset) {
-            subset = true;
-        } else if (c == ']' && subset) {
-            subset = false;
-        } else if (c == '>' && !subset) {
-            return true;
-        } else if (c == '<' && subset) {
-            if (match("!--")) {
-                int dashes = 0;
-                for (c = get(); c >= 0 && !(c == '>' && dashes >= 2); c = get())
-                    dashes = c == '-' ? dashes + 1 : 0;
-            } else if (match("?")) {
-                bool question = false;
-                for (c = get(); c >= 0 && !(c == '>' && question); c = get())
-                    question = c == '?';
-            }
-            if (c < 0)
-                break;
-        }
-    }
-    unfinished_ = Unfinished::doctype;
-    return false;
 }

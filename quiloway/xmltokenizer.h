@@ -33,7 +33,7 @@ inline bool sameName(std::string_view a, std::string_view b)
 
 struct Token {
     TokenKind kind = TokenKind::end;
-    std::string_view name;  // the local name, after any prefix; empty when longer than maxName
+    std::string_view name;  // the local name, after any prefix; empty when longer than maxName; valid until next()
     bool selfClosing = false;
 };
 
