@@ -4,6 +4,9 @@
 # examples/expected/; in the database the creation and modification times
 # (bytes 37 to 44) are masked with zeros.
 # Usage: example_test.sh SOURCE_DIR BUILD_DIR
+# After an intended change of output, refresh the files from out/ of
+# `examples/run build`: copy both CSV files, and the database with
+#   { head -c 36 out/Places.pdb; head -c 8 /dev/zero; tail -c +45 out/Places.pdb; } >examples/expected/Places.pdb
 set -eu
 source=$1 build=$2
 out=$(mktemp -d)
