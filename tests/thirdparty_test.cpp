@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -23,14 +24,17 @@ const std::string writeScript = TESTS_DIR "/pdb_write.pl";
 
 // ---- finding the tools
 
-// The program's path from PATH, empty when it is not there.
+// The program's path from PATH, empty when it is not there. A directory that
+// cannot be read or does not exist is passed over, as a shell does.
 std::string findInPath(const std::string& program)
 {
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "");
     for (std::string dir; std::getline(dirs, dir, ':');) {
         const std::string candidate = dir + "/" + program;
-        if (dir.starts_with('/') && std::filesystem::is_regular_file(candidate) && ::access(candidate.c_str(), X_OK) == 0)
+        std::error_code error;
+        if (dir.starts_with('/') && std::filesystem::is_regular_file(candidate, error) &&
+            ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }
     return "";
