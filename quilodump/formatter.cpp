@@ -1,5 +1,7 @@
 #include "formatter.h"
 
+#include "charset.h"
+
 #include <array>
 
 namespace {
@@ -32,7 +34,11 @@ char* copyToBuff(std::span<const char> field, char* buff)
     for (const char c : field) {
         if (!isKept(c))
             break;
-        *buff++ = c;
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            *buff++ = c;
+        else
+            buff = charset::toUtf8(byte, buff);
     }
     return buff;
 }

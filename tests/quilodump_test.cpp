@@ -99,6 +99,14 @@ std::string withFirstOffset(std::string bytes, std::uint32_t offset)
     return bytes;
 }
 
+std::string repeat(std::size_t n, const std::string& text)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < n; ++i)
+        repeated += text;
+    return repeated;
+}
+
 const std::string homeLine = "Home,38:7.38,N,77:2.19,W,17 m,5,W,4\n";
 const std::string homeRest = ",38:7.38,N,77:2.19,W,17 m,5,W,4\n";
 
@@ -128,8 +136,23 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"hyphen and dot kept", {.name = "Fort-Worth St."}, "Fort-Worth St." + homeRest},
         FormatCase{"punctuation kept", {.name = "A/B (c) #1!"}, "A/B (c) #1!" + homeRest},
         FormatCase{"negative elevation", {.elev = "-12 m"}, "Home,38:7.38,N,77:2.19,W,-12 m,5,W,4\n"},
-        FormatCase{"utf-8 letter", {.name = "Z\xc3\xbcrich"}, "Z\xc3\xbcrich" + homeRest},
-        FormatCase{"latin-1 letter", {.name = "Z\xfcrich"}, "Z\xfcrich" + homeRest},
+        FormatCase{"handheld letter as utf-8", {.name = "Z\xfcrich"}, "Z\xc3\xbcrich" + homeRest},
+        FormatCase{"bytes of a utf-8 letter are two letters", {.name = "Z\xc3\xbcrich"},
+                   "Z\xc3\x83\xc2\xbcrich" + homeRest},
+        FormatCase{"accents", {.name = "Caf\xe9 \xd1" "and\xfa \xd8 \xff"},
+                   "Caf\xc3\xa9 \xc3\x91" "and\xc3\xba \xc3\x98 \xc3\xbf" + homeRest},
+        FormatCase{"euro sign and quotes", {.name = "\x80 \x93q\x94 \x91s\x92 \x85"},
+                   "\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d \xe2\x80\x98s\xe2\x80\x99 \xe2\x80\xa6" + homeRest},
+        FormatCase{"no-break space", {.name = "a\xa0" "b"}, "a\xc2\xa0" "b" + homeRest},
+        FormatCase{"undefined bytes dropped, the rest kept", {.name = "a\x81" "b\x8d" "c\x8f" "d\x90" "e\x9d" "f"},
+                   "abcdef" + homeRest},
+        FormatCase{"every text field converted", {.lat = "1\xb0", .lon = "2\xb0", .elev = "3 \x80", .gmt = "\xbd"},
+                   "Home,1\xc2\xb0,N,2\xc2\xb0,W,3 \xe2\x82\xac,\xc2\xbd,W,4\n"},
+        FormatCase{"full-width fields of three-byte characters",
+                   {.name = std::string(18, '\x80'), .lat = std::string(14, '\x99'), .lon = std::string(14, '\x84'),
+                    .elev = std::string(14, '\x86'), .gmt = std::string(6, '\x87')},
+                   repeat(18, "\xe2\x82\xac") + "," + repeat(14, "\xe2\x84\xa2") + ",N," + repeat(14, "\xe2\x80\x9e") +
+                       ",W," + repeat(14, "\xe2\x80\xa0") + "," + repeat(6, "\xe2\x80\xa1") + ",W,4\n"},
         FormatCase{"tab kept", {.name = "a\tb"}, "a\tb" + homeRest},
         FormatCase{"comma ends field", {.name = "Paris, TX"}, "Paris" + homeRest},
         FormatCase{"line feed ends field", {.name = "ab\ncd"}, "ab" + homeRest},
