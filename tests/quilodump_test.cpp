@@ -494,4 +494,59 @@ TEST(Program, LoopThroughBuilderKeepsDatabase)
     EXPECT_TRUE(sameBytes(original, rebuilt));
 }
 
+// Database -> CSV -> database: every byte the handheld's set defines, in
+// names and the free-text elevation, comes back as it was stored.
+TEST(Program, LoopKeepsEveryDefinedByte)
+{
+    std::string defined;
+    for (int byte = 0x20; byte < 0x100; ++byte) {
+        if (byte != ',' && byte != 0x7F && byte != 0x81 && byte != 0x8D && byte != 0x8F && byte != 0x90 && byte != 0x9D)
+            defined += static_cast<char>(byte);
+    }
+    std::vector<pdb::LocationRecord> records;
+    for (std::size_t at = 0; at < defined.size(); at += 17)
+        records.push_back(record({.name = defined.substr(at, 17), .elev = "\xb1" "3 m \x80"}));
+    TempDir dir;
+    const std::string original = database("Places", records);
+    dir.write("backup.pdb", original);
+    auto r = testutil::run(QUILODUMP_BIN, {"backup.pdb"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(dir.read("Places.csv").find(",\xc2\xb1" "3 m \xe2\x82\xac,"), std::string::npos);  // written as UTF-8
+    r = testutil::run(QUILOPACK_BIN, {"Places.csv", "Places", "n", "n"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Warning"), std::string::npos) << r.out;
+    const std::string rebuilt = dir.read("Places.pdb");
+    const std::size_t recordsStart = original.size() - records.size() * pdb::recordSize;
+    ASSERT_EQ(rebuilt.size(), original.size());
+    EXPECT_TRUE(sameBytes(original.substr(recordsStart), rebuilt.substr(recordsStart)));
+}
+
+// CSV -> database -> CSV: UTF-8 lines whose characters the set holds come back
+// as they were written, a byte-order mark and CR LF line ends aside.
+TEST(Program, LoopKeepsUtf8Text)
+{
+    const std::string csv =
+        "Z\xc3\xbcrich,47:22.614,N,8:32.502,E,408 m,1,E,2\n"
+        "Caf\xc3\xa9 de Flore,48:51.25,N,2:19.97,E,35 m,1,E,2\n"
+        "\xc3\x91" "and\xc3\xba,34:36.0,S,58:22.0,W,,3,W,0\n"
+        "\xc3\x98resund \xc2\xb1\xc2\xbd,55:34.0,N,12:49.0,E,\xe2\x80\x93" "5 m,1,E,2\n"
+        "\xe2\x82\xac \xe2\x80\x9cQ\xe2\x80\x9d \xe2\x80\x98s\xe2\x80\x99,1:0.0,N,2:0.0,E,,0,E,0\n"
+        "\xc3\x80\xc3\x81\xc3\x82\xc3\x83\xc3\x84\xc3\x85\xc3\x86\xc3\x87\xc3\x88\xc3\x89\xc3\x8a\xc3\x8b"
+        "\xc3\x8c\xc3\x8d\xc3\x8e\xc3\x8f\xc3\x90,1:0.0,N,2:0.0,E,,0,E,0\n";
+    std::string spreadsheet = "\xef\xbb\xbf";
+    for (std::size_t at = 0, end; (end = csv.find('\n', at)) != std::string::npos; at = end + 1)
+        spreadsheet += csv.substr(at, end - at) + "\r\n";
+    for (const std::string& input : {csv, spreadsheet}) {
+        TempDir dir;
+        dir.write("places.csv", input);
+        auto r = testutil::run(QUILOPACK_BIN, {"places.csv", "Places", "n", "y"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out.find("Warning"), std::string::npos) << r.out;
+        std::filesystem::create_directory(dir.file("export"));
+        r = testutil::run(QUILODUMP_BIN, {"../Places.pdb"}, dir.file("export"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(sameBytes(csv, dir.read("export/Places.csv")));
+    }
+}
+
 }  // namespace
