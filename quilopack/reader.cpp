@@ -321,7 +321,7 @@ bool storeRecords(std::istream& inFile, Reader& r)
     while (more) {
         const bool mark = first && piece.starts_with(byteOrderMark);
         first = false;
-        if (!mark && charset::isAscii(piece)) {
+        if (!mark && lines.ascii()) {
             storeLine(r, piece);
             more = lines.next(piece);
             continue;

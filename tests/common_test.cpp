@@ -166,6 +166,30 @@ TEST(OutputFile, CannotCreateInMissingDirectoryOrOverDirectory)
     EXPECT_FALSE(OutputFile(dir.path()).isOpen());
 }
 
+// The reader tells whether each piece held a byte of 0x80 or above, also for
+// pieces built across the end of its buffer, after a CR or in long lines.
+TEST(LineReaderAscii, MatchesEveryPiece)
+{
+    std::string input;
+    for (std::size_t i = 0; input.size() < 3 * LineReader::bufferSize; ++i) {
+        std::string line(i % 97, 'a' + static_cast<char>(i % 26));
+        if (i % 5 == 0 && !line.empty())
+            line[(i * 7) % line.size()] = '\xe9';
+        input += line + (i % 3 == 0 ? "\r\n" : "\n");
+    }
+    for (const std::size_t at : {LineReader::bufferSize - 1, LineReader::bufferSize, 2 * LineReader::bufferSize + 1})
+        input[at] = '\xfc';
+    std::istringstream in(input);
+    LineReader reader(in);
+    std::string_view piece;
+    std::size_t count = 0;
+    while (reader.next(piece)) {
+        EXPECT_EQ(reader.ascii(), charset::isAscii(piece)) << "piece " << count;
+        ++count;
+    }
+    EXPECT_GT(count, 1000u);
+}
+
 // ---- The handheld's character set
 
 struct Utf8Case {
