@@ -61,7 +61,7 @@ std::size_t decode(std::string_view text, std::size_t i, char32_t& cp)
 }
 
 // The handheld byte for a character, or missing.
-char toHandheld(char32_t cp, bool& lacking)
+char toHandheld(char32_t cp)
 {
     if (cp < highStart || (cp >= highEnd && cp <= 0xFF))
         return static_cast<char>(cp);
@@ -69,7 +69,6 @@ char toHandheld(char32_t cp, bool& lacking)
         if (high[i] != 0 && high[i] == cp)
             return static_cast<char>(highStart + i);
     }
-    lacking = true;
     return missing;
 }
 
@@ -87,11 +86,10 @@ bool isUtf8(std::string_view text)
     return true;
 }
 
-Handheld fromUtf8(std::string_view utf8)
+void fromUtf8(std::string_view utf8, Handheld& h)
 {
-    Handheld h;
-    h.text.reserve(utf8.size());
-    h.from.reserve(utf8.size());
+    h.text.clear();
+    h.from.clear();
     char32_t cp = 0;
     for (std::size_t i = 0; i < utf8.size();) {
         std::size_t length = decode(utf8, i, cp);
@@ -99,11 +97,10 @@ Handheld fromUtf8(std::string_view utf8)
             cp = static_cast<unsigned char>(utf8[i]);
             length = 1;
         }
-        h.text.push_back(length == 1 ? static_cast<char>(cp) : toHandheld(cp, h.lacking));
+        h.text.push_back(length == 1 ? static_cast<char>(cp) : toHandheld(cp));
         h.from.push_back(i);
         i += length;
     }
-    return h;
 }
 
 char* toUtf8(unsigned char byte, char* out)

@@ -24,13 +24,14 @@ inline bool isAscii(std::string_view text)
 // surrogates, nothing past U+10FFFF.
 bool isUtf8(std::string_view text);
 
-// Handheld text converted from well-formed UTF-8, one byte per character.
+// Handheld text converted from well-formed UTF-8, one byte per character;
+// a character the set lacks becomes charset::missing.
 struct Handheld {
     std::string text;
     std::vector<std::size_t> from;  // for each byte of text, where its character starts in the UTF-8 text
-    bool lacking = false;           // some character became charset::missing
 };
-Handheld fromUtf8(std::string_view utf8);
+// Fills h, whose room is reused from line to line.
+void fromUtf8(std::string_view utf8, Handheld& h);
 
 // Appends the UTF-8 form of one handheld byte to out and returns the position
 // after it; a byte the set leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)

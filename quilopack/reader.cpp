@@ -287,7 +287,7 @@ namespace {
 
 // A line holding bytes of 0x80 and above: converted when it is well-formed
 // UTF-8, else taken as bytes of the handheld's set; then cut into pieces.
-void storeEncodedLine(Reader& r, std::string_view line)
+void storeEncodedLine(Reader& r, std::string_view line, charset::Handheld& h)
 {
     if (!charset::isUtf8(line)) {
         for (std::size_t at = 0; at < line.size(); at += LineReader::maxPiece)
@@ -296,7 +296,7 @@ void storeEncodedLine(Reader& r, std::string_view line)
     }
     // Converted first, then cut, so a piece holds maxPiece handheld characters;
     // each piece is reported as its UTF-8 text stands in the file.
-    const charset::Handheld h = charset::fromUtf8(line);
+    charset::fromUtf8(line, h);
     for (std::size_t at = 0; at < h.text.size(); at += LineReader::maxPiece) {
         const std::size_t end = std::min(at + LineReader::maxPiece, h.text.size());
         const std::size_t from = h.from[at];
@@ -316,6 +316,7 @@ bool storeRecords(std::istream& inFile, Reader& r)
     LineReader lines(inFile);
     std::string_view piece;
     std::string line;
+    charset::Handheld converted;
     bool first = true;
     bool more = lines.next(piece);
     while (more) {
@@ -339,7 +340,7 @@ bool storeRecords(std::istream& inFile, Reader& r)
         }
         if (mark)
             line.erase(0, byteOrderMark.size());
-        storeEncodedLine(r, line);
+        storeEncodedLine(r, line, converted);
     }
     if (r.sortP)
         sortByName(r.records);

@@ -232,7 +232,8 @@ TEST(Charset, EveryByteRoundTrips)
         }
         ASSERT_TRUE(charset::isUtf8(text)) << byte;
         EXPECT_EQ(charset::isAscii(text), byte < 0x80) << byte;
-        const charset::Handheld h = charset::fromUtf8(text);
+        charset::Handheld h;
+        charset::fromUtf8(text, h);
         EXPECT_EQ(h.text, std::string(1, static_cast<char>(byte))) << byte;
         EXPECT_EQ(h.from, std::vector<std::size_t>{0}) << byte;
     }
