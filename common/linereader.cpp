@@ -7,12 +7,14 @@ namespace {
 constexpr char ctrlZ = 26;
 }
 
-LineReader::LineReader(std::istream& in) : in_(in), buffer_(bufferSize) { piece_.reserve(maxPiece); }
+LineReader::LineReader(std::istream& in) : in_(in), buffer_(firstBufferSize) { piece_.reserve(maxPiece); }
 
 bool LineReader::fill()
 {
     if (done_)
         return false;
+    if (end_ == buffer_.size() && buffer_.size() < bufferSize)
+        buffer_.resize(buffer_.size() * 2);
     in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     end_ = static_cast<std::size_t>(in_.gcount());
     pos_ = 0;

@@ -73,7 +73,7 @@ TEST_P(LineReaderBoundaryTest, Pieces)
     const BoundaryCase& c = GetParam();
     std::string input;
     std::vector<std::string> expected;
-    const std::size_t fillerSize = LineReader::bufferSize - c.offset;
+    const std::size_t fillerSize = LineReader::firstBufferSize - c.offset;
     while (input.size() < fillerSize) {
         const std::string line = std::string(std::min<std::size_t>(60, fillerSize - input.size() - 1), 'f') + "\n";
         input += line;
