@@ -70,6 +70,8 @@ int dump(std::istream& db, const std::string& pdbFile, std::ostream& out, std::o
     const std::string csvFile = csvFileName(storedName);
     out << dataSaved << csvFile << '\n' << std::flush;
 
+    if (isSameFile(pdbFile, csvFile))
+        return console::fail(err, console::sameAsInput, csvFile);
     OutputFile csv(csvFile);
     if (!csv.isOpen())
         return console::fail(err, console::couldNotCreate, csvFile);
