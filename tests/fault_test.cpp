@@ -536,14 +536,22 @@ TEST_P(OutputTarget, ReplacedOrRefused)
         ::chmod(dir.file("out.csv").c_str(), c.kind == Target::readOnly ? 0444 : c.kind == Target::mode600 ? 0600 : 0666);
         break;
     }
-    // The read-only file is the user's own: run as another user when the tests run as root.
-    if (c.kind == Target::readOnly)
+    // The read-only file is the user's own: run as another user when the tests
+    // run as root, from a copy of the program that user may run wherever the
+    // build tree lies.
+    std::string program = QUILOWAY_BIN;
+    TempDir bin;
+    if (c.kind == Target::readOnly) {
         ::chmod(dir.path().c_str(), 0777);
+        ::chmod(bin.path().c_str(), 0755);
+        program = bin.file("quiloway");
+        fs::copy_file(QUILOWAY_BIN, program);
+    }
     struct stat before {};
     ::lstat(dir.file(written).c_str(), &before);
     const auto entries = dir.list();
 
-    const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path(), {.unprivileged = c.kind == Target::readOnly});
+    const auto r = testutil::run(program, {"in", "out"}, dir.path(), {.unprivileged = c.kind == Target::readOnly});
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, wayBanner);
     EXPECT_EQ(r.err, c.err);
