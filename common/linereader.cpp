@@ -1,6 +1,10 @@
 #include "linereader.h"
 
+#include "charset.h"
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -18,6 +22,7 @@ bool LineReader::fill()
     in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     end_ = static_cast<std::size_t>(in_.gcount());
     pos_ = 0;
+    high_ = findHigh(0);
     if (in_.bad())
         failed_ = true;
     if (end_ == 0)
@@ -36,6 +41,32 @@ std::size_t LineReader::findSpecial() const
     return pos_ + size;
 }
 
+std::size_t LineReader::findHigh(std::size_t from) const
+{
+    // Thirty-two bytes a turn, then the byte itself.
+    constexpr std::uint64_t highBits = 0x8080808080808080U;
+    constexpr std::size_t block = 4 * sizeof(std::uint64_t);
+    const char* data = buffer_.data();
+    std::size_t at = from;
+    for (; at + block <= end_; at += block) {
+        std::array<std::uint64_t, 4> words;
+        std::memcpy(words.data(), data + at, block);
+        if ((words[0] | words[1] | words[2] | words[3]) & highBits)
+            break;
+    }
+    while (at < end_ && static_cast<unsigned char>(data[at]) < 0x80)
+        ++at;
+    return at;
+}
+
+// True when the buffer holds no high byte from pos_ up to end.
+bool LineReader::asciiUpTo(std::size_t end)
+{
+    if (high_ < pos_)
+        high_ = findHigh(pos_);
+    return high_ >= end;
+}
+
 bool LineReader::next(std::string_view& piece)
 {
     // Most pieces lie whole in the buffer before its next special byte: they
@@ -44,6 +75,7 @@ bool LineReader::next(std::string_view& piece)
     const std::size_t span = std::min(maxPiece, special_ - pos_);
     if (const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', span)); lineFeed || span == maxPiece) {
         const std::size_t size = lineFeed ? static_cast<std::size_t>(lineFeed - start) + 1 : maxPiece;
+        ascii_ = asciiUpTo(pos_ + size);
         pos_ += size;
         piece = std::string_view(start, size);
         return true;
@@ -51,6 +83,7 @@ bool LineReader::next(std::string_view& piece)
     // Otherwise a special byte comes within a piece's length. When it is the
     // CR of a CR LF, the piece is the line without it.
     if (special_ + 1 < end_ && buffer_[special_] == '\r' && buffer_[special_ + 1] == '\n') {
+        ascii_ = asciiUpTo(special_);
         piece_.assign(start, special_ - pos_);
         piece_ += '\n';
         pos_ = special_ + 2;
@@ -59,6 +92,7 @@ bool LineReader::next(std::string_view& piece)
         return true;
     }
     const bool more = nextByBytes(piece);
+    ascii_ = charset::isAscii(piece);
     special_ = findSpecial();
     return more;
 }

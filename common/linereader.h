@@ -24,6 +24,10 @@ public:
     // The piece stays valid until the next call.
     bool next(std::string_view& piece);
 
+    // True when the last piece held no byte of 0x80 or above. Found from one
+    // scan of each buffer, so an ASCII file costs no pass per piece.
+    bool ascii() const { return ascii_; }
+
     // True when reading stopped on an error rather than at the end of input.
     bool failed() const { return failed_; }
 
@@ -31,12 +35,16 @@ private:
     bool fill();
     bool nextByBytes(std::string_view& piece);
     std::size_t findSpecial() const;
+    std::size_t findHigh(std::size_t from) const;
+    bool asciiUpTo(std::size_t end);
 
     std::istream& in_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t special_ = 0;  // the first CR, Ctrl-Z or NUL from pos_ on, or end_
+    std::size_t high_ = 0;     // the first byte of 0x80 or above from where it was last sought, or end_
+    bool ascii_ = true;
     bool done_ = false;
     bool failed_ = false;
     std::string piece_;

@@ -80,6 +80,16 @@ struct LocationRecord {
 };
 static_assert(sizeof(LocationRecord) == 70);
 
+// Longest text each field of a location record holds: its width less the
+// terminating zero. The DLS number is a byte from 0 to maxDls.
+constexpr std::size_t maxName = sizeof(LocationRecord::name) - 1;
+constexpr std::size_t maxCoordinate = sizeof(LocationRecord::lat) - 1;
+constexpr std::size_t maxElevation = sizeof(LocationRecord::elev) - 1;
+constexpr std::size_t maxGmt = sizeof(LocationRecord::gmt) - 1;
+constexpr int maxDls = 6;
+static_assert(maxName == 17 && maxCoordinate == 13 && maxElevation == 13 && maxGmt == 5);
+static_assert(sizeof(LocationRecord::lon) == sizeof(LocationRecord::lat));
+
 constexpr std::size_t headerSize = sizeof(PDBHeader);
 constexpr std::size_t recordSize = sizeof(LocationRecord);
 constexpr std::size_t listEntrySize = 8;

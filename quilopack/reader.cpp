@@ -1,5 +1,6 @@
 #include "reader.h"
 
+#include "charset.h"
 #include "linereader.h"
 
 #include <algorithm>
@@ -19,6 +20,10 @@ namespace {
 constexpr std::size_t fewRecords = 1024;  // a file holding more is given room for them all
 constexpr double maxExactDegrees = 1e15;  // below it every integral value fits std::int64_t
 constexpr double maxFastMinutes = 1 << 26;  // minutes times a million below it are within 4e-9 of exact
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+// A line is judged as UTF-8 by its first 780 pieces (65 520 bytes) at most;
+// the rest of a longer line is read on as further lines.
+constexpr std::size_t maxJoinedPieces = 780;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -194,6 +199,13 @@ void sortByName(std::vector<pdb::LocationRecord>& records)
     }
 }
 
+// A line the reader converted held characters the handheld lacks. Not an
+// error: the line is kept and the database written.
+void warnLacking(const Reader& r)
+{
+    r.out << "Warning in location: " << r.inputStr << " -- characters the handheld cannot show were stored as '?'.\n";
+}
+
 }  // namespace
 
 Number parse(std::string_view str) { return parseSub(str); }
@@ -224,9 +236,13 @@ void errPrint(Reader& r)
     r.parseError = true;
 }
 
-void storeLine(Reader& r, std::string_view line)
+void storeLine(Reader& r, std::string_view line) { storeLine(r, line, line, false); }
+
+void storeLine(Reader& r, std::string_view line, std::string_view shown, bool lacking)
 {
-    r.inputStr = line.ends_with('\n') ? line.substr(0, line.size() - 1) : line;  // a piece ends at its line feed
+    r.inputStr = shown.ends_with('\n') ? shown.substr(0, shown.size() - 1) : shown;  // a piece ends at its line feed
+    if (lacking)
+        warnLacking(r);
     pdb::LocationRecord rec{};
 
     auto ptr = moveField(line, 0, rec.name, maxName);
@@ -267,13 +283,65 @@ void storeLine(Reader& r, std::string_view line)
         r.records.push_back(rec);
 }
 
+namespace {
+
+// A line holding bytes of 0x80 and above: converted when it is well-formed
+// UTF-8, else taken as bytes of the handheld's set; then cut into pieces.
+void storeEncodedLine(Reader& r, std::string_view line, charset::Handheld& h)
+{
+    if (!charset::isUtf8(line)) {
+        for (std::size_t at = 0; at < line.size(); at += LineReader::maxPiece)
+            storeLine(r, line.substr(at, LineReader::maxPiece));
+        return;
+    }
+    // Converted first, then cut, so a piece holds maxPiece handheld characters;
+    // each piece is reported as its UTF-8 text stands in the file.
+    charset::fromUtf8(line, h);
+    for (std::size_t at = 0; at < h.text.size(); at += LineReader::maxPiece) {
+        const std::size_t end = std::min(at + LineReader::maxPiece, h.text.size());
+        const std::size_t from = h.from[at];
+        const std::size_t to = end < h.text.size() ? h.from[end] : line.size();
+        bool lacking = false;
+        for (std::size_t i = at; i < end; ++i)
+            lacking = lacking || (h.text[i] == charset::missing && line[h.from[i]] != charset::missing);
+        storeLine(r, std::string_view(h.text).substr(at, end - at), line.substr(from, to - from), lacking);
+    }
+}
+
+}  // namespace
+
 bool storeRecords(std::istream& inFile, Reader& r)
 {
     r.numberRecords = pdb::leadingRecords;
     LineReader lines(inFile);
-    std::string_view line;
-    while (lines.next(line))
-        storeLine(r, line);
+    std::string_view piece;
+    std::string line;
+    charset::Handheld converted;
+    bool first = true;
+    bool more = lines.next(piece);
+    while (more) {
+        const bool mark = first && piece.starts_with(byteOrderMark);
+        first = false;
+        if (!mark && lines.ascii()) {
+            storeLine(r, piece);
+            more = lines.next(piece);
+            continue;
+        }
+        // A line with other bytes is taken whole, as far as the pieces go.
+        line.assign(piece);
+        std::size_t joined = 1;
+        bool whole = piece.size() < LineReader::maxPiece || piece.back() == '\n';
+        // Each turn reads the piece after; the one after the line is left in
+        // piece for the outer loop.
+        while ((more = lines.next(piece)) && !whole && joined < maxJoinedPieces) {
+            line += piece;
+            ++joined;
+            whole = piece.size() < LineReader::maxPiece || piece.back() == '\n';
+        }
+        if (mark)
+            line.erase(0, byteOrderMark.size());
+        storeEncodedLine(r, line, converted);
+    }
     if (r.sortP)
         sortByName(r.records);
     return !lines.failed();

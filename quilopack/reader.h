@@ -65,8 +65,14 @@ std::optional<int> readDls(std::string_view text);
 void inputError(Reader& r, char ch);
 void errPrint(Reader& r);
 
-// One line as read (line feed included when there was one).
+// One line as read (line feed included when there was one), its bytes stored as they stand.
 void storeLine(Reader& r, std::string_view line);
+// One line in the handheld's characters; shown is the line as it stands in
+// the file, for reports, and lacking says that some character became '?'.
+void storeLine(Reader& r, std::string_view line, std::string_view shown, bool lacking);
 
-// Reads the whole file; false on a read error.
+// Reads the whole file; false on a read error. A line that is well-formed
+// UTF-8 and not plain ASCII is converted to the handheld's character set
+// before it is cut into pieces and fields; any other line is taken as bytes
+// of that set. A UTF-8 byte-order mark at the start of the file is dropped.
 bool storeRecords(std::istream& inFile, Reader& r);

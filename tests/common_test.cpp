@@ -1,3 +1,4 @@
+#include "charset.h"
 #include "console.h"
 #include "linereader.h"
 #include "outputfile.h"
@@ -227,6 +228,90 @@ TEST(OutputFile, CannotCreateInMissingDirectoryOrOverDirectory)
     ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
     EXPECT_FALSE(OutputFile(dir.file("loop")).isOpen());
     EXPECT_EQ(dir.list(), std::vector<std::string>{"loop"});
+}
+
+// The reader tells whether each piece held a byte of 0x80 or above, also for
+// pieces built across the end of its buffer, after a CR or in long lines.
+TEST(LineReaderAscii, MatchesEveryPiece)
+{
+    std::string input;
+    for (std::size_t i = 0; input.size() < 3 * LineReader::bufferSize; ++i) {
+        std::string line(i % 97, 'a' + static_cast<char>(i % 26));
+        if (i % 5 == 0 && !line.empty())
+            line[(i * 7) % line.size()] = '\xe9';
+        input += line + (i % 3 == 0 ? "\r\n" : "\n");
+    }
+    for (const std::size_t at : {LineReader::bufferSize - 1, LineReader::bufferSize, 2 * LineReader::bufferSize + 1})
+        input[at] = '\xfc';
+    std::istringstream in(input);
+    LineReader reader(in);
+    std::string_view piece;
+    std::size_t count = 0;
+    while (reader.next(piece)) {
+        EXPECT_EQ(reader.ascii(), charset::isAscii(piece)) << "piece " << count;
+        ++count;
+    }
+    EXPECT_GT(count, 1000u);
+}
+
+// ---- The handheld's character set
+
+struct Utf8Case {
+    const char* name;
+    std::string input;
+    bool valid;
+};
+
+std::ostream& operator<<(std::ostream& os, const Utf8Case& c) { return os << c.name; }
+
+class Utf8Check : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Check, WellFormed) { EXPECT_EQ(charset::isUtf8(GetParam().input), GetParam().valid); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Check,
+    ::testing::Values(Utf8Case{"empty", "", true}, Utf8Case{"ascii", "Home,1", true},
+                      Utf8Case{"two bytes", "Z\xc3\xbcrich", true}, Utf8Case{"three bytes", "\xe2\x82\xac", true},
+                      Utf8Case{"four bytes", "\xf0\x9f\x8c\x8d", true}, Utf8Case{"highest", "\xf4\x8f\xbf\xbf", true},
+                      Utf8Case{"latin-1 byte", "Z\xfcrich", false}, Utf8Case{"lone continuation", "\x80", false},
+                      Utf8Case{"cut short at the end", "Caf\xc3", false}, Utf8Case{"cut short inside", "\xe2\x82x", false},
+                      Utf8Case{"overlong two bytes", "\xc1\xbf", false},
+                      Utf8Case{"overlong three bytes", "\xe0\x9f\xbf", false},
+                      Utf8Case{"overlong four bytes", "\xf0\x8f\xbf\xbf", false},
+                      Utf8Case{"surrogate", "\xed\xa0\x80", false}, Utf8Case{"past U+10FFFF", "\xf4\x90\x80\x80", false},
+                      Utf8Case{"five-byte lead", "\xf8\x88\x80\x80\x80", false}),
+    testutil::byName);
+
+// Every byte the set defines comes back from its UTF-8 form unchanged; the
+// five it leaves undefined give no text at all.
+TEST(Charset, EveryByteRoundTrips)
+{
+    for (int byte = 1; byte < 256; ++byte) {
+        std::array<char, charset::maxUtf8Bytes> utf8{};
+        const char* end = charset::toUtf8(static_cast<unsigned char>(byte), utf8.data());
+        const std::string_view text(utf8.data(), static_cast<std::size_t>(end - utf8.data()));
+        if (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D) {
+            EXPECT_TRUE(text.empty()) << byte;
+            continue;
+        }
+        ASSERT_TRUE(charset::isUtf8(text)) << byte;
+        EXPECT_EQ(charset::isAscii(text), byte < 0x80) << byte;
+        charset::Handheld h;
+        charset::fromUtf8(text, h);
+        EXPECT_EQ(h.text, std::string(1, static_cast<char>(byte))) << byte;
+        EXPECT_EQ(h.from, std::vector<std::size_t>{0}) << byte;
+    }
+}
+
+TEST(Charset, IsAsciiLooksAtEveryByte)
+{
+    const std::string ascii(40, 'a');
+    EXPECT_TRUE(charset::isAscii(ascii));
+    for (std::size_t at = 0; at < ascii.size(); ++at) {
+        std::string text = ascii;
+        text[at] = '\x80';
+        EXPECT_FALSE(charset::isAscii(text)) << at;
+    }
 }
 
 }  // namespace

@@ -99,6 +99,14 @@ std::string withFirstOffset(std::string bytes, std::uint32_t offset)
     return bytes;
 }
 
+std::string repeat(std::size_t n, const std::string& text)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < n; ++i)
+        repeated += text;
+    return repeated;
+}
+
 const std::string homeLine = "Home,38:7.38,N,77:2.19,W,17 m,5,W,4\n";
 const std::string homeRest = ",38:7.38,N,77:2.19,W,17 m,5,W,4\n";
 
@@ -128,8 +136,23 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"hyphen and dot kept", {.name = "Fort-Worth St."}, "Fort-Worth St." + homeRest},
         FormatCase{"punctuation kept", {.name = "A/B (c) #1!"}, "A/B (c) #1!" + homeRest},
         FormatCase{"negative elevation", {.elev = "-12 m"}, "Home,38:7.38,N,77:2.19,W,-12 m,5,W,4\n"},
-        FormatCase{"utf-8 letter", {.name = "Z\xc3\xbcrich"}, "Z\xc3\xbcrich" + homeRest},
-        FormatCase{"latin-1 letter", {.name = "Z\xfcrich"}, "Z\xfcrich" + homeRest},
+        FormatCase{"handheld letter as utf-8", {.name = "Z\xfcrich"}, "Z\xc3\xbcrich" + homeRest},
+        FormatCase{"bytes of a utf-8 letter are two letters", {.name = "Z\xc3\xbcrich"},
+                   "Z\xc3\x83\xc2\xbcrich" + homeRest},
+        FormatCase{"accents", {.name = "Caf\xe9 \xd1" "and\xfa \xd8 \xff"},
+                   "Caf\xc3\xa9 \xc3\x91" "and\xc3\xba \xc3\x98 \xc3\xbf" + homeRest},
+        FormatCase{"euro sign and quotes", {.name = "\x80 \x93q\x94 \x91s\x92 \x85"},
+                   "\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d \xe2\x80\x98s\xe2\x80\x99 \xe2\x80\xa6" + homeRest},
+        FormatCase{"no-break space", {.name = "a\xa0" "b"}, "a\xc2\xa0" "b" + homeRest},
+        FormatCase{"undefined bytes dropped, the rest kept", {.name = "a\x81" "b\x8d" "c\x8f" "d\x90" "e\x9d" "f"},
+                   "abcdef" + homeRest},
+        FormatCase{"every text field converted", {.lat = "1\xb0", .lon = "2\xb0", .elev = "3 \x80", .gmt = "\xbd"},
+                   "Home,1\xc2\xb0,N,2\xc2\xb0,W,3 \xe2\x82\xac,\xc2\xbd,W,4\n"},
+        FormatCase{"full-width fields of three-byte characters",
+                   {.name = std::string(18, '\x80'), .lat = std::string(14, '\x99'), .lon = std::string(14, '\x84'),
+                    .elev = std::string(14, '\x86'), .gmt = std::string(6, '\x87')},
+                   repeat(18, "\xe2\x82\xac") + "," + repeat(14, "\xe2\x84\xa2") + ",N," + repeat(14, "\xe2\x80\x9e") +
+                       ",W," + repeat(14, "\xe2\x80\xa0") + "," + repeat(6, "\xe2\x80\xa1") + ",W,4\n"},
         FormatCase{"tab kept", {.name = "a\tb"}, "a\tb" + homeRest},
         FormatCase{"comma ends field", {.name = "Paris, TX"}, "Paris" + homeRest},
         FormatCase{"line feed ends field", {.name = "ab\ncd"}, "ab" + homeRest},
@@ -469,6 +492,61 @@ TEST(Program, LoopThroughBuilderKeepsDatabase)
     ASSERT_GE(rebuilt.size(), 44u);
     rebuilt.replace(36, 8, original.substr(36, 8));
     EXPECT_TRUE(sameBytes(original, rebuilt));
+}
+
+// Database -> CSV -> database: every byte the handheld's set defines, in
+// names and the free-text elevation, comes back as it was stored.
+TEST(Program, LoopKeepsEveryDefinedByte)
+{
+    std::string defined;
+    for (int byte = 0x20; byte < 0x100; ++byte) {
+        if (byte != ',' && byte != 0x7F && byte != 0x81 && byte != 0x8D && byte != 0x8F && byte != 0x90 && byte != 0x9D)
+            defined += static_cast<char>(byte);
+    }
+    std::vector<pdb::LocationRecord> records;
+    for (std::size_t at = 0; at < defined.size(); at += 17)
+        records.push_back(record({.name = defined.substr(at, 17), .elev = "\xb1" "3 m \x80"}));
+    TempDir dir;
+    const std::string original = database("Places", records);
+    dir.write("backup.pdb", original);
+    auto r = testutil::run(QUILODUMP_BIN, {"backup.pdb"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(dir.read("Places.csv").find(",\xc2\xb1" "3 m \xe2\x82\xac,"), std::string::npos);  // written as UTF-8
+    r = testutil::run(QUILOPACK_BIN, {"Places.csv", "Places", "n", "n"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Warning"), std::string::npos) << r.out;
+    const std::string rebuilt = dir.read("Places.pdb");
+    const std::size_t recordsStart = original.size() - records.size() * pdb::recordSize;
+    ASSERT_EQ(rebuilt.size(), original.size());
+    EXPECT_TRUE(sameBytes(original.substr(recordsStart), rebuilt.substr(recordsStart)));
+}
+
+// CSV -> database -> CSV: UTF-8 lines whose characters the set holds come back
+// as they were written, a byte-order mark and CR LF line ends aside.
+TEST(Program, LoopKeepsUtf8Text)
+{
+    const std::string csv =
+        "Z\xc3\xbcrich,47:22.614,N,8:32.502,E,408 m,1,E,2\n"
+        "Caf\xc3\xa9 de Flore,48:51.25,N,2:19.97,E,35 m,1,E,2\n"
+        "\xc3\x91" "and\xc3\xba,34:36.0,S,58:22.0,W,,3,W,0\n"
+        "\xc3\x98resund \xc2\xb1\xc2\xbd,55:34.0,N,12:49.0,E,\xe2\x80\x93" "5 m,1,E,2\n"
+        "\xe2\x82\xac \xe2\x80\x9cQ\xe2\x80\x9d \xe2\x80\x98s\xe2\x80\x99,1:0.0,N,2:0.0,E,,0,E,0\n"
+        "\xc3\x80\xc3\x81\xc3\x82\xc3\x83\xc3\x84\xc3\x85\xc3\x86\xc3\x87\xc3\x88\xc3\x89\xc3\x8a\xc3\x8b"
+        "\xc3\x8c\xc3\x8d\xc3\x8e\xc3\x8f\xc3\x90,1:0.0,N,2:0.0,E,,0,E,0\n";
+    std::string spreadsheet = "\xef\xbb\xbf";
+    for (std::size_t at = 0, end; (end = csv.find('\n', at)) != std::string::npos; at = end + 1)
+        spreadsheet += csv.substr(at, end - at) + "\r\n";
+    for (const std::string& input : {csv, spreadsheet}) {
+        TempDir dir;
+        dir.write("places.csv", input);
+        auto r = testutil::run(QUILOPACK_BIN, {"places.csv", "Places", "n", "y"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out.find("Warning"), std::string::npos) << r.out;
+        std::filesystem::create_directory(dir.file("export"));
+        r = testutil::run(QUILODUMP_BIN, {"../Places.pdb"}, dir.file("export"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(sameBytes(csv, dir.read("export/Places.csv")));
+    }
 }
 
 }  // namespace

@@ -211,8 +211,8 @@ TEST(StoreRecords, SortsByUnsignedBytesNewestFirst)
     using V = std::vector<std::string>;
     EXPECT_EQ(namesAfterReading("b,1,N,1,E,,0,E,0\nB,1,N,1,E,,0,E,0\na,1,N,1,E,,0,E,0\n", true), (V{"B", "a", "b"}));
     EXPECT_EQ(namesAfterReading("b,1,N,1,E,,0,E,0\nB,1,N,1,E,,0,E,0\na,1,N,1,E,,0,E,0\n", false), (V{"b", "B", "a"}));
-    EXPECT_EQ(namesAfterReading("ab,1,N,1,E,,0,E,0\n\xc3\xa9,1,N,1,E,,0,E,0\na,1,N,1,E,,0,E,0\nz,1,N,1,E,,0,E,0\n", true),
-              (V{"a", "ab", "z", "\xc3\xa9"}));
+    EXPECT_EQ(namesAfterReading("ab,1,N,1,E,,0,E,0\n\xe9,1,N,1,E,,0,E,0\na,1,N,1,E,,0,E,0\nz,1,N,1,E,,0,E,0\n", true),
+              (V{"a", "ab", "z", "\xe9"}));
     EXPECT_EQ(namesAfterReading("", true), V{});
 }
 
@@ -284,5 +284,96 @@ TEST(StoreRecords, LongLinesAndLineEnds)
         EXPECT_EQ(r.numberRecords, 4u);
     }
 }
+
+// ---- Character sets: UTF-8 lines reach the record in the handheld's set.
+
+struct CharsetCase {
+    const char* name;
+    std::string input;               // the whole file
+    std::vector<std::string> names;  // of the kept records, in input order
+    std::string reports = "";
+    bool failed = false;             // an error, not only a warning, was reported
+};
+
+std::ostream& operator<<(std::ostream& os, const CharsetCase& c) { return os << c.name; }
+
+class ReaderCharset : public ::testing::TestWithParam<CharsetCase> {};
+
+TEST_P(ReaderCharset, StoresHandheldBytes)
+{
+    const auto& c = GetParam();
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    Reader r(out);
+    r.sortP = false;
+    ASSERT_TRUE(storeRecords(in, r));
+    EXPECT_TRUE(testutil::sameBytes(c.reports, out.str()));
+    EXPECT_EQ(r.parseError, c.failed);
+    std::vector<std::string> names;
+    for (const auto& rec : r.records)
+        names.emplace_back(pdb::fieldText(rec.name));
+    ASSERT_EQ(names.size(), c.names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(testutil::sameBytes(c.names[i], names[i])) << "record " << i;
+}
+
+const std::string rest = ",47.3769,N,8.5417,E,408 m,1,E,0";
+const std::string W = "Warning in location: ";
+const std::string lacks = " -- characters the handheld cannot show were stored as '?'.\n";
+// 17 accented letters, 34 bytes in UTF-8.
+const std::string accented17 = "\xc3\x80\xc3\x81\xc3\x82\xc3\x83\xc3\x84\xc3\x85\xc3\x86\xc3\x87\xc3\x88"
+                               "\xc3\x89\xc3\x8a\xc3\x8b\xc3\x8c\xc3\x8d\xc3\x8e\xc3\x8f\xc3\x90";
+// 84 characters, 85 bytes: the last character, an 'é' after the DLS digit, spans bytes 84 and 85.
+const std::string accented84 = "Home,38.5,N,77.0,W," + std::string(58, ' ') + ",5,W,4\xc3\xa9";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReaderCharset,
+    ::testing::Values(
+        CharsetCase{"ascii unchanged", "Zurich" + rest + "\nO'Hare?" + rest + "\n", {"Zurich", "O'Hare?"}},
+        CharsetCase{"latin accents",
+                    "Z\xc3\xbcrich" + rest + "\nCaf\xc3\xa9" + rest + "\n\xc3\x91" "and\xc3\xba" + rest + "\n\xc3\x98resund" +
+                        rest + "\n",
+                    {"Z\xfcrich", "Caf\xe9", "\xd1" "and\xfa", "\xd8resund"}},
+        CharsetCase{"euro sign and typographic quotes",
+                    "5 \xe2\x82\xac \xe2\x80\x9c" "Bar\xe2\x80\x9d \xe2\x80\x98x\xe2\x80\x99" + rest +
+                        "\nA\xe2\x80\x93" "B\xe2\x80\x94" "C\xe2\x80\xa6\xc5\x93\xc5\xb8" + rest + "\n",
+                    {"5 \x80 \x93" "Bar\x94 \x91x\x92", "A\x96" "B\x97" "C\x85\x9c\x9f"}},
+        CharsetCase{"characters outside the set become '?'",
+                    "\xe6\x9d\xb1\xe4\xba\xac" + rest + "\n\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1" + rest +
+                        "\nOK?" + rest + "\n",
+                    {"??", "??????", "OK?"},
+                    W + "\xe6\x9d\xb1\xe4\xba\xac" + rest + lacks + W +
+                        "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1" + rest + lacks},
+        CharsetCase{"c1 control and a question mark of the file",
+                    "Wh\xc2\x85o? " + rest + "\n",
+                    {"Wh?o? "},
+                    W + "Wh\xc2\x85o? " + rest + lacks},
+        CharsetCase{"warning then error, both show the line as it stands",
+                    "\xe6\x9d\xb1,38.x,N,1,E,,0,E,0\n",
+                    {"?"},
+                    W + "\xe6\x9d\xb1,38.x,N,1,E,,0,E,0" + lacks + E + "\xe6\x9d\xb1,38.x,N,1,E,,0,E,0 at character x\n",
+                    true},
+        CharsetCase{"17 accented characters kept whole", accented17 + rest + "\n",
+                    {"\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce\xcf\xd0"}},
+        CharsetCase{"18 accented characters cut to 17", accented17 + "\xc3\x91" + rest + "\n",
+                    {"\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce\xcf\xd0"}},
+        CharsetCase{"not utf-8 kept as bytes", "Z\xfcrich" + rest + "\n\xc3\xa9t\xe9" + rest + "\n",
+                    {"Z\xfcrich", "\xc3\xa9t\xe9"}},
+        CharsetCase{"overlong and surrogate forms are not utf-8", "\xc0\xaf" + rest + "\n\xed\xa0\x80" + rest + "\n",
+                    {"\xc0\xaf", "\xed\xa0\x80"}},
+        CharsetCase{"byte-order mark and crlf", "\xef\xbb\xbfZ\xc3\xbcrich" + rest + "\r\nCaf\xc3\xa9" + rest + "\r\n",
+                    {"Z\xfcrich", "Caf\xe9"}},
+        CharsetCase{"byte-order mark before ascii", "\xef\xbb\xbfHome" + rest + "\r\n", {"Home"}},
+        CharsetCase{"byte-order mark only at the start", "Home" + rest + "\n\xef\xbb\xbfHome" + rest + "\n",
+                    {"Home", "?Home"}, W + "\xef\xbb\xbfHome" + rest + lacks},
+        CharsetCase{"84 characters of utf-8 are one line", accented84, {"Home"}},
+        CharsetCase{"84 characters of utf-8 then a line end", accented84 + "\n", {"Home"},
+                    E + " -- not enough fields.\n", true},
+        CharsetCase{"a longer utf-8 line is cut at 84 characters", "\xc3\xa9" + std::string(83, 'x') + "\xc3\xa9,1\n",
+                    {},
+                    E + "\xc3\xa9" + std::string(83, 'x') + " -- not enough fields.\n" + E +
+                        "\xc3\xa9,1 -- not enough fields.\n",
+                    true}),
+    byName);
 
 }  // namespace

@@ -158,6 +158,23 @@ TEST(QuilopackRunFiles, InputThatIsADirectory)
     EXPECT_FALSE(dir.exists("out.pdb"));
 }
 
+// A character the handheld lacks is a warning, not an error: the database is written.
+TEST(QuilopackRunFiles, CharacterOutsideTheSetWarnsAndWrites)
+{
+    testutil::TempDir dir;
+    const std::string tokyo = "\xe6\x9d\xb1\xe4\xba\xac,35.69,N,139.69,E,40 m,9,E,0";
+    dir.write("in.csv", "Z\xc3\xbcrich,47.3769,N,8.5417,E,408 m,1,E,0\n" + tokyo + "\n");
+    const auto r = testutil::run(QUILOPACK_BIN, {"in", "out"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + "Warning in location: " + tokyo +
+                         " -- characters the handheld cannot show were stored as '?'.\n");
+    EXPECT_EQ(r.err, "");
+    const std::string db = dir.read("out.pdb");
+    ASSERT_EQ(db.size(), 104 + 8 * 5 + 70 * 2u);
+    EXPECT_EQ(std::string(db.data() + 104 + 8 * 5), "??");
+    EXPECT_EQ(std::string(db.data() + 104 + 8 * 5 + 70), "Z\xfcrich");
+}
+
 TEST(QuilopackRunFiles, BundledExample)
 {
     testutil::TempDir dir;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -23,14 +24,17 @@ const std::string writeScript = TESTS_DIR "/pdb_write.pl";
 
 // ---- finding the tools
 
-// The program's path from PATH, empty when it is not there.
+// The program's path from PATH, empty when it is not there. A directory that
+// cannot be read or does not exist is passed over, as a shell does.
 std::string findInPath(const std::string& program)
 {
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "");
     for (std::string dir; std::getline(dirs, dir, ':');) {
         const std::string candidate = dir + "/" + program;
-        if (dir.starts_with('/') && std::filesystem::is_regular_file(candidate) && ::access(candidate.c_str(), X_OK) == 0)
+        std::error_code error;
+        if (dir.starts_with('/') && std::filesystem::is_regular_file(candidate, error) &&
+            ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }
     return "";
@@ -86,7 +90,7 @@ using testutil::caseName;
 // ---- places, as CSV lines and as the 70-byte records that hold them
 
 struct Place {
-    std::string name;
+    std::string name;  // in the handheld's character set, as the record holds it
     std::string lat;
     char ns;
     std::string lon;
@@ -95,13 +99,14 @@ struct Place {
     std::string gmt;
     char gmtew;
     int dls;
+    std::string text = "";  // the name in the CSV file (UTF-8) when it differs
 };
 
 std::string csvText(const std::vector<Place>& places)
 {
     std::string csv;
     for (const Place& p : places)
-        csv += p.name + "," + p.lat + "," + p.ns + "," + p.lon + "," + p.ew + "," + p.elev + "," + p.gmt + "," + p.gmtew +
+        csv += (p.text.empty() ? p.name : p.text) + "," + p.lat + "," + p.ns + "," + p.lon + "," + p.ew + "," + p.elev + "," + p.gmt + "," + p.gmtew +
                "," + std::to_string(p.dls) + "\n";
     return csv;
 }
@@ -140,11 +145,25 @@ const std::vector<Place> mixed{
     {"tide pool", "33:53.49", 'S', "151:16.602", 'E', "2 m", "10", 'E', 1},
     {"Cape Point", "34:21.42", 'S', "18:29.82", 'E', "238 m", "2", 'E', 0},
     {"ABCDEFGHIJKLMNOPQ", "1234567890123", 'N', "1234567890123", 'W', "1234567890123", "12:30", 'W', 6},
-    {"Z\xc3\xbcrich", "47.3769", 'N', "8.5417", 'E', "408 m", "1", 'E', 2},
+    {"Z\xfcrich", "47.3769", 'N', "8.5417", 'E', "408 m", "1", 'E', 2, "Z\xc3\xbcrich"},
     {"Anchorage", "61.2181", 'N', "149.9003", 'W', "", "9", 'W', 4},
 };
 // The same in byte order of their names, as sorting stores them.
 const std::vector<Place> mixedSorted{mixed[2], mixed[4], mixed[1], mixed[3], mixed[0]};
+
+// Names in UTF-8 in the CSV file, in code page 1252 in the records.
+const std::vector<Place> accented{
+    {"Caf\xe9 de Flore", "48:51.25", 'N', "2:19.97", 'E', "35 m", "1", 'E', 2, "Caf\xc3\xa9 de Flore"},
+    {"\xd1" "and\xfa", "34:36", 'S', "58:22", 'W', "", "3", 'W', 0, "\xc3\x91" "and\xc3\xba"},
+    {"\xd8resund", "55:34", 'N', "12:49", 'E', "", "1", 'E', 2, "\xc3\x98resund"},
+    {"\x80 \x93Quote\x94", "1", 'N', "2", 'E', "3 m", "4", 'E', 5,
+     "\xe2\x82\xac \xe2\x80\x9cQuote\xe2\x80\x9d"},
+    {"\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce\xcf\xd0", "1", 'N', "2", 'E', "", "0", 'E', 0,
+     "\xc3\x80\xc3\x81\xc3\x82\xc3\x83\xc3\x84\xc3\x85\xc3\x86\xc3\x87\xc3\x88\xc3\x89\xc3\x8a\xc3\x8b"
+     "\xc3\x8c\xc3\x8d\xc3\x8e\xc3\x8f\xc3\x90"},
+};
+// A name the set cannot hold: stored as '?', one for each character.
+const Place tokyo{"??", "35:41", 'N', "139:41", 'E', "40 m", "9", 'E', 0, "\xe6\x9d\xb1\xe4\xba\xac"};
 
 const Place home{"Home", "38:7.38", 'N', "77:2.19", 'W', "17 m", "5", 'W', 4};
 
@@ -267,6 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
                                {home, southEast}, {southEast, home}},
                       PackCase{"unsorted", {"places.csv", "Places", "n", "n"}, "Places.pdb", "Places", mixed, mixed},
                       PackCase{"sorted", {"places.csv", "Places", "y", "n"}, "Places.pdb", "Places", mixed, mixedSorted},
+                      PackCase{"accented names", {"places.csv", "Places", "n", "n"}, "Places.pdb", "Places",
+                               accented, accented},
+                      PackCase{"name outside the set", {"places.csv", "Places", "n", "n"}, "Places.pdb", "Places",
+                               {home, tokyo}, {home, tokyo}},
                       PackCase{"name of 12 characters", {"places.csv", "AVeryLongDatabaseName"}, "AVeryLongDat.pdb",
                                "AVeryLongDat", {home}, {home}},
                       PackCase{"empty name", {"places.csv", ".pdb"}, ".pdb", "", {home}, {home}}),
@@ -313,6 +336,7 @@ TEST_P(PalmPdbWritesTest, QuilodumpExports)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PalmPdbWritesTest,
                          ::testing::Values(WrittenCase{"no locations", {}}, WrittenCase{"several", mixed},
+                                           WrittenCase{"accented names", accented},
                                            WrittenCase{"first record past byte 65535", manyPlaces(9000)}),
                          testutil::byName);
 

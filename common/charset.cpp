@@ -1,0 +1,127 @@
+#include "charset.h"
+
+#include <array>
+
+namespace charset {
+
+namespace {
+
+// The characters of bytes 0x80 to 0x9F; 0 where the set leaves a byte
+// undefined. Every other byte stands for the Unicode character of its value.
+constexpr std::array<char32_t, 32> high{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88-8F
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
+};
+
+constexpr unsigned char highStart = 0x80;
+constexpr unsigned char highEnd = 0xA0;
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Length of the well-formed sequence at text[i], 0 if there is none there;
+// its character in cp.
+std::size_t decode(std::string_view text, std::size_t i, char32_t& cp)
+{
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char b = at(0);
+    const std::size_t left = text.size() - i;
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    std::size_t length = 0;
+    char32_t lowest = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+        cp = b & 0x1F;
+        lowest = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        cp = b & 0x0F;
+        lowest = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        cp = b & 0x07;
+        lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (left < length)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if (!isContinuation(at(k)))
+            return 0;
+        cp = cp << 6 | (at(k) & 0x3F);
+    }
+    if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// The handheld byte for a character, or missing.
+char toHandheld(char32_t cp)
+{
+    if (cp < highStart || (cp >= highEnd && cp <= 0xFF))
+        return static_cast<char>(cp);
+    for (std::size_t i = 0; i < high.size(); ++i) {
+        if (high[i] != 0 && high[i] == cp)
+            return static_cast<char>(highStart + i);
+    }
+    return missing;
+}
+
+}  // namespace
+
+bool isUtf8(std::string_view text)
+{
+    char32_t cp = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = decode(text, i, cp);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+void fromUtf8(std::string_view utf8, Handheld& h)
+{
+    h.text.clear();
+    h.from.clear();
+    char32_t cp = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t length = decode(utf8, i, cp);
+        if (length == 0) {  // not reached for checked text; keeps the byte as it stands
+            cp = static_cast<unsigned char>(utf8[i]);
+            length = 1;
+        }
+        h.text.push_back(length == 1 ? static_cast<char>(cp) : toHandheld(cp));
+        h.from.push_back(i);
+        i += length;
+    }
+}
+
+char* toUtf8(unsigned char byte, char* out)
+{
+    char32_t cp = byte;
+    if (byte >= highStart && byte < highEnd) {
+        cp = high[byte - highStart];
+        if (cp == 0)
+            return out;
+    }
+    if (cp < 0x80) {
+        *out++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out++ = static_cast<char>(0xC0 | cp >> 6);
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xE0 | cp >> 12);
+        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+}  // namespace charset
