@@ -91,8 +91,10 @@ bool LineReader::next(std::string_view& piece)
         piece = piece_;
         return true;
     }
+    // At the end of input piece is left as it was, and may point into a buffer
+    // that has since grown: it is not looked at.
     const bool more = nextByBytes(piece);
-    ascii_ = charset::isAscii(piece);
+    ascii_ = !more || charset::isAscii(piece);
     special_ = findSpecial();
     return more;
 }
