@@ -42,6 +42,8 @@ std::string upperCase(std::string text)
 
 int convert(const Job& job, std::ifstream& inFile, std::ostream& err)
 {
+    if (isSameFile(job.gpxFile, job.csvFile))
+        return console::fail(err, console::sameAsInput, job.csvFile);
     OutputFile output(job.csvFile);
     if (!output.isOpen())
         return console::fail(err, console::couldNotCreate, job.csvFile);
