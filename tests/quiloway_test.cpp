@@ -197,7 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"nested desc is not the waypoint's",
                  "<link href=\"x\"><desc>Link</desc><text>T</text></link><name>Own</name>", "Own"},
         TextCase{"prefixed children", "<gpx:name>Pre</gpx:name>", "Pre"},
-        TextCase{"text in the waypoint itself ignored", "Loose <name>N</name> text", "N"}),
+        TextCase{"text in the waypoint itself ignored", "Loose <name>N</name> text", "N"},
+        TextCase{"bytes that are not UTF-8 fill no more than the room",
+                 "<desc>A" + std::string(200, '\x80') + " B</desc>", "A" + std::string(75, '\x80')}),
     testutil::byName);
 
 // ---- waypoints without usable coordinates
@@ -292,6 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"inside a waypoint", gpxHead + whiteHouse + "<wpt lat=\"1\" lon=\"2\">\n<desc>Cut</desc>\n",
                 whiteHouseLine + "0,W,0\nCut,1,N,2,E,,0,W,0\n", endsInside + "a waypoint begun at line 8\n"},
         EndCase{"inside a desc", gpxHead + "<wpt lat=\"1\" lon=\"2\">\n<desc>Cu", "Cu,1,N,2,E,,0,W,0\n",
+                endsInside + "a waypoint begun at line 3\n"},
+        EndCase{"after an ampersand", gpxHead + "<wpt lat=\"1\" lon=\"2\">\n<desc>A&amp", "A&amp,1,N,2,E,,0,W,0\n",
                 endsInside + "a waypoint begun at line 3\n"},
         EndCase{"inside a tag", gpxHead + "<wpt lat=\"1\" lon=\"2\">\n<desc\n", ",1,N,2,E,,0,W,0\n",
                 endsInside + "a tag begun at line 4\n" + endsInside + "a waypoint begun at line 3\n"},
