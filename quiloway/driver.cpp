@@ -50,9 +50,11 @@ int convert(const Job& job, std::ifstream& inFile, std::ostream& err)
     const ScanResult result = scanWaypoints(inFile, output.stream(), job.gmt, err);
     if (result.readFailed)
         return console::fail(err, console::couldNotRead, job.gpxFile);
+    if (result.refused)
+        return 1;
     if (!output.commit(err))
         return 1;
-    return result.skipped == 0 ? 0 : 1;
+    return result.ok() ? 0 : 1;
 }
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)

@@ -41,6 +41,7 @@ const std::string megabyte(1 << 20, 'x');
 
 const std::string csvLine = "Home,38.5,N,77.0,W,17 m,5,W,4";
 const std::string gpxWaypoint = "<wpt lat=\"38.8977\" lon=\"-77.0365\">\n<desc>White House</desc>\n<ele>17.5</ele>\n</wpt>\n";
+std::string gpxFile(const std::string& waypoints) { return "<gpx>\n" + waypoints + "</gpx>\n"; }
 
 std::size_t databaseSize(std::size_t locations) { return 104 + 8 * (3 + locations) + 70 * locations; }
 
@@ -63,7 +64,7 @@ std::string usableInput(const std::string& program)
     if (program == QUILOPACK_BIN)
         return csvLine + "\n";
     if (program == QUILOWAY_BIN)
-        return gpxWaypoint;
+        return gpxFile(gpxWaypoint);
     return builtDatabase();
 }
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, FileSizeLimit,
     ::testing::Values(LimitCase{"quilopack", QUILOPACK_BIN, {"in", "out"}, "in.csv", repeated(csvLine + "\n", 10),
                                 "out.pdb", 300},
-                      LimitCase{"quiloway", QUILOWAY_BIN, {"in", "out"}, "in.gpx", repeated(gpxWaypoint, 10), "out.csv",
+                      LimitCase{"quiloway", QUILOWAY_BIN, {"in", "out"}, "in.gpx", gpxFile(repeated(gpxWaypoint, 10)), "out.csv",
                                 200}),
     byName);
 
@@ -252,24 +253,25 @@ TEST(CutInput, QuilopackCsvCutAtEveryLength)
     }
 }
 
-// A waypoint counts once its opening line holds both coordinates; cut inside
-// that line it is reported and skipped.
+// A file cut anywhere but between complete top-level parts is reported; a
+// waypoint is written once its opening tag is complete, with what was read of it.
 TEST(CutInput, QuilowayGpxCutAtEveryLength)
 {
-    const std::string whole = "<?xml version=\"1.0\"?>\n<gpx>\n" + gpxWaypoint + "</gpx>\n";
-    const std::size_t open = whole.find("<wpt ");
-    const std::size_t usable = whole.find("\">") + 1;  // the lon value's closing quote included
-    const std::size_t named = whole.find("</desc>") + 7;
+    const std::string whole = "<?xml version=\"1.0\"?>\n" + gpxFile(gpxWaypoint);
+    const std::size_t declared = whole.find("?>") + 2;
+    const std::size_t opened = whole.find("\">") + 2;  // the whole opening tag of the waypoint
+    const std::size_t named = whole.find("</desc>");
+    const std::size_t closed = whole.find("</gpx>") + 6;
     TempDir dir;
     for (std::size_t n = 0; n <= whole.size(); ++n) {
         SCOPED_TRACE("length " + std::to_string(n));
         dir.write("in.gpx", whole.substr(0, n));
         const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
-        const bool skipped = n >= open + 5 && n < usable;
-        ASSERT_EQ(r.status, skipped ? 1 : 0) << r.err;
-        EXPECT_EQ(r.err.empty(), !skipped) << r.err;
+        const bool complete = n == 0 || n == declared || n == declared + 1 || n >= closed;
+        ASSERT_EQ(r.status, complete ? 0 : 1) << r.err;
+        EXPECT_EQ(r.err.empty(), complete) << r.err;
         const std::string csv = dir.read("out.csv");
-        if (n < usable) {
+        if (n < opened) {
             EXPECT_EQ(csv, "");
             continue;
         }
@@ -344,14 +346,15 @@ TEST(HugeLine, QuilopackReportsEveryPieceAndWritesNothing)
 TEST(HugeLine, QuilowayCutsTheValueAndReadsOn)
 {
     TempDir dir;
-    dir.write("in.gpx", "<wpt lat=\"1\" lon=\"2\">\n<desc>" + megabyte + "</desc>\n" + std::string(1 << 20, '<') +
-                            "\n<ele>5</ele>\n</wpt>\n<wpt lat=\"3\" lon=\"4\">\n<desc>Next</desc>\n</wpt>\n");
+    dir.write("in.gpx", gpxFile("<wpt lat=\"1\" lon=\"2\">\n<desc>" + megabyte + "</desc>\n<cmt>" + std::string(1 << 20, '>') +
+                                "</cmt>\n<ele>5</ele>\n</wpt>\n<wpt lat=\"3\" lon=\"4\">\n<desc>Next</desc>\n</wpt>\n"));
     const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
     EXPECT_EQ(r.status, 0) << tail(r.err);
     EXPECT_EQ(dir.read("out.csv"), std::string(17, 'x') + ",1,N,2,E,5 m,0,W,0\nNext,3,N,4,E,,0,W,0\n");
 }
 
-// ---- NUL bytes inside lines: a NUL ends the text of its line
+// ---- NUL bytes: a NUL ends the text of its line for quilopack; quiloway
+// leaves it out of a field, and it never changes a line number
 
 struct NulCase {
     const char* name;
@@ -394,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class QuilowayNul : public ::testing::TestWithParam<NulCase> {};
 
-TEST_P(QuilowayNul, EndsTheLine)
+TEST_P(QuilowayNul, LeftOutOfFields)
 {
     const auto& c = GetParam();
     TempDir dir;
@@ -409,11 +412,13 @@ TEST_P(QuilowayNul, EndsTheLine)
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuilowayNul,
     ::testing::Values(
-        NulCase{"inside the desc", "<wpt lat=\"1\" lon=\"2\">\n<desc>Wh" + nul + "ite</desc>\n</wpt>\n", 0,
-                "Wh,1,N,2,E,,0,W,0\n", ""},
-        NulCase{"before the lon", "<wpt lat=\"1\"" + nul + " lon=\"2\">\n</wpt>\n", 1, "",
-                "Error: waypoint skipped, no usable lat or lon at line 1: <wpt lat=\"1\"\n"},
-        NulCase{"after the opening tag", "<wpt lat=\"1\" lon=\"2\">" + nul + "</wpt>\n<desc>Kept</desc>\n</wpt>\n", 0,
+        NulCase{"inside the desc", gpxFile("<wpt lat=\"1\" lon=\"2\">\n<desc>Wh" + nul + "ite</desc>\n</wpt>\n"), 0,
+                "White,1,N,2,E,,0,W,0\n", ""},
+        NulCase{"inside the lat", gpxFile("<wpt lat=\"1" + nul + "\" lon=\"2\">\n</wpt>\n"), 1, "",
+                "Error: waypoint skipped, no usable lat or lon at line 2: <wpt lat=\"1" + nul + "\" lon=\"2\">\n"},
+        NulCase{"line numbers after it", gpxFile(nul + "\n" + nul + "\n<wpt lon=\"2\"/>\n"), 1, "",
+                "Error: waypoint skipped, no usable lat or lon at line 4: <wpt lon=\"2\"/>\n"},
+        NulCase{"after the opening tag", gpxFile("<wpt lat=\"1\" lon=\"2\">" + nul + "<desc>Kept</desc>\n</wpt>\n"), 0,
                 "Kept,1,N,2,E,,0,W,0\n", ""}),
     byName);
 
@@ -511,7 +516,7 @@ TEST_P(OutputTarget, ReplacedOrRefused)
 {
     const auto& c = GetParam();
     TempDir dir;
-    dir.write("in.gpx", gpxWaypoint);
+    dir.write("in.gpx", gpxFile(gpxWaypoint));
     std::string written = "out.csv";  // the file that gets the CSV lines
     switch (c.kind) {
     case Target::symlinkToFile:
@@ -610,7 +615,7 @@ TEST(OutputTarget, OwnerKeptWhenRoot)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give the file another owner";
     TempDir dir;
-    dir.write("in.gpx", gpxWaypoint);
+    dir.write("in.gpx", gpxFile(gpxWaypoint));
     dir.write("out.csv", "earlier\n");
     ASSERT_EQ(::chown(dir.file("out.csv").c_str(), 65534, 65534), 0);
     const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
@@ -704,7 +709,7 @@ class ClosedDescriptors : public ::testing::TestWithParam<ClosedCase> {};
 TEST_P(ClosedDescriptors, CsvHoldsOnlyItsLines)
 {
     TempDir dir;
-    dir.write("in.gpx", "<wpt lat=\"1\">\n</wpt>\n" + gpxWaypoint);
+    dir.write("in.gpx", gpxFile("<wpt lat=\"1\">\n</wpt>\n" + gpxWaypoint));
     const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path(), {.closed = GetParam().closed});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(testutil::sameBytes(wayCsv, dir.read("out.csv")));
@@ -766,7 +771,7 @@ INSTANTIATE_TEST_SUITE_P(
         StdoutCase{"quilopack line errors full", QUILOPACK_BIN, {"in", "out"}, "in.csv", badCsv, Stdout::full, ""},
         StdoutCase{"quilopack closed pipe", QUILOPACK_BIN, {"in", "out"}, "in.csv", csvLine + "\n", Stdout::closedPipe,
                    "out.pdb"},
-        StdoutCase{"quiloway full", QUILOWAY_BIN, {"in", "out"}, "in.gpx", gpxWaypoint, Stdout::full, "out.csv"},
+        StdoutCase{"quiloway full", QUILOWAY_BIN, {"in", "out"}, "in.gpx", gpxFile(gpxWaypoint), Stdout::full, "out.csv"},
         StdoutCase{"quilodump full", QUILODUMP_BIN, {"in"}, "in.pdb", builtDatabase(), Stdout::full, "Places.csv"},
         StdoutCase{"quilodump closed pipe", QUILODUMP_BIN, {"in"}, "in.pdb", builtDatabase(), Stdout::closedPipe,
                    "Places.csv"}),
