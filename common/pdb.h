@@ -97,17 +97,11 @@ constexpr std::size_t maxLocations = maxRecords - leadingRecords;
 constexpr std::uint16_t backupFlag = 0x0008;
 constexpr std::uint32_t palmEpochOffset = 2082844800;  // 1904-01-01 to 1970-01-01
 
-// Offset of each field within a location record.
-constexpr std::size_t nameOffset = 0;
-constexpr std::size_t latOffset = 18;
-constexpr std::size_t lonOffset = 32;
-constexpr std::size_t elevOffset = 46;
-constexpr std::size_t gmtOffset = 60;
-static_assert(offsetof(LocationRecord, lat) == latOffset);
-static_assert(offsetof(LocationRecord, lon) == lonOffset);
-static_assert(offsetof(LocationRecord, elev) == elevOffset);
-static_assert(offsetof(LocationRecord, gmt) == gmtOffset);
-static_assert(offsetof(LocationRecord, dls) == 69);
+// Where the latitude starts in a location record; the other offsets checked
+// against the table at the top of this file.
+constexpr std::size_t latOffset = offsetof(LocationRecord, lat);
+static_assert(latOffset == 18 && offsetof(LocationRecord, lon) == 32 && offsetof(LocationRecord, elev) == 46);
+static_assert(offsetof(LocationRecord, gmt) == 60 && offsetof(LocationRecord, dls) == 69);
 static_assert(offsetof(PDBHeader, type) == 60);
 static_assert(offsetof(PDBHeader, numRecords) == 76);
 
