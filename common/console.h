@@ -1,4 +1,8 @@
 // Small pieces of console handling that the three drivers share.
+//
+// The drivers flush standard output only before long work: a prompt needs no
+// flush, as std::cin flushes std::cout before it reads, and a message needs
+// none, as std::cerr flushes std::cout before it writes and itself after.
 #pragma once
 
 #include <cstddef>
