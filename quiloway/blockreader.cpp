@@ -1,5 +1,6 @@
 #include "blockreader.h"
 
+#include "charset.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -13,15 +14,6 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t maxDeclaration = 1024;  // bytes searched for the end of the XML declaration
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string upperCase(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
 
 // The value of the encoding in an XML declaration "<?xml ... ?>", or empty.
 std::string declaredEncoding(std::string_view start)
@@ -94,7 +86,7 @@ void BlockReader::checkEncoding()
     if (start.starts_with(byteOrderMark))
         start.remove_prefix(byteOrderMark.size());
     const std::string name = declaredEncoding(start);
-    const std::string upper = upperCase(name);
+    const std::string upper = charset::upperAscii(name);
     if (upper.empty() || upper == "UTF-8" || upper == "US-ASCII")
         encoding_ = Encoding::utf8;
     else if (upper == "ISO-8859-1" || upper == "ISO_8859-1" || upper == "LATIN1")

@@ -5,6 +5,8 @@
 // sequence counting as one and never split.
 #pragma once
 
+#include "pdb.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -76,7 +78,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t maxCharsKept = 17;
+    static constexpr std::size_t maxCharsKept = pdb::maxName;
     static constexpr std::size_t maxBytes = 4 * maxCharsKept + 8;  // room for the longest UTF-8 characters
 
     // Bytes past the room for maxCharsKept characters (only in text that is not UTF-8) are dropped.

@@ -45,7 +45,7 @@ struct Coordinate {
 };
 
 // A lat or lon value without white space at either end; the sign gives the
-// hemisphere and is dropped, and the rest keeps maxCoordinate characters.
+// hemisphere and is dropped, and the rest keeps pdb::maxCoordinate characters.
 // Nothing when that leaves no text, or a byte a CSV field cannot carry.
 std::optional<Coordinate> coordinate(const AttributeValue& value, char positive, char negative)
 {
@@ -58,7 +58,7 @@ std::optional<Coordinate> coordinate(const AttributeValue& value, char positive,
     const char hemisphere = text.starts_with('-') ? negative : positive;
     if (text.starts_with('-') || text.starts_with('+'))
         text.remove_prefix(1);
-    text = firstChars(text, maxCoordinate);
+    text = firstChars(text, pdb::maxCoordinate);
     if (text.empty())
         return std::nullopt;
     for (const char c : text)
@@ -104,7 +104,7 @@ private:
     // The longest line: name and elevation of up to 4 bytes a character, two
     // coordinates cut from values of at most AttributeValue::maxValue bytes,
     // separators and hemispheres; the triple comes on top.
-    static constexpr std::size_t maxLine = 4 * (maxDesc + maxElevation) + 2 * AttributeValue::maxValue + 16;
+    static constexpr std::size_t maxLine = 4 * (pdb::maxName + maxGpxElevation) + 2 * AttributeValue::maxValue + 16;
     std::string data_;
     std::size_t size_ = 0;
 };
@@ -140,7 +140,7 @@ private:
     bool usable_ = false;
     std::string latText_, lonText_;
     char latns_ = 'N', lonew_ = 'E';
-    FieldText desc_{maxDesc}, name_{maxDesc}, ele_{maxElevation};
+    FieldText desc_{pdb::maxName}, name_{pdb::maxName}, ele_{maxGpxElevation};
     bool hasEle_ = false;
 };
 

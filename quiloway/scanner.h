@@ -4,15 +4,16 @@
 // child, or, when that is missing or empty, of its name child.
 #pragma once
 
+#include "pdb.h"
+
 #include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string_view>
 
-// Longest text kept of each waypoint value, in characters.
-constexpr std::size_t maxDesc = 17;
-constexpr std::size_t maxCoordinate = 13;
-constexpr std::size_t maxElevation = 10;
+// Longest elevation text kept, in characters: shorter than the record's field.
+// The name and the coordinates keep as many as the record holds.
+constexpr std::size_t maxGpxElevation = 10;
 
 struct ScanResult {
     std::size_t written = 0;
