@@ -13,12 +13,6 @@
 #include <string_view>
 #include <vector>
 
-// Longest text kept of each field.
-constexpr std::size_t maxName = 17;
-constexpr std::size_t maxCoordinate = 13;
-constexpr std::size_t maxElevation = 13;
-constexpr std::size_t maxGmt = 5;
-
 // What the reader collects, and the switches it reads by.
 struct Reader {
     explicit Reader(std::ostream& reports) : out(reports) {}
@@ -32,16 +26,12 @@ struct Reader {
     std::ostream& out;
 };
 
-// The number reader's result; invalid holds the character that stopped it.
-struct Number {
-    double value = 0;
-    bool valid = true;
-    char invalid = 0;
-};
-constexpr double invalidNumber = -200.0;
-
-Number parse(std::string_view str);
-std::string convert2DM(std::string_view str);
+// Replaces the field's text with text, which fits it, zero-filling the rest.
+inline void storeField(std::span<char> field, std::string_view text)
+{
+    std::fill(field.begin(), field.end(), '\0');
+    std::copy(text.begin(), text.end(), field.begin());
+}
 
 // Copies the field from ptr up to the next comma, cut to max characters, into
 // field, zero-filled after the text; the position after the comma, or nothing
@@ -53,14 +43,9 @@ inline std::optional<std::size_t> moveField(std::string_view line, std::size_t p
     const std::size_t comma = line.find(',', ptr);
     if (comma == std::string_view::npos)
         return std::nullopt;
-    const std::string_view text = line.substr(ptr, std::min(comma - ptr, max));
-    std::fill(field.begin(), field.end(), '\0');
-    std::copy(text.begin(), text.end(), field.begin());
+    storeField(field, line.substr(ptr, std::min(comma - ptr, max)));
     return comma + 1;
 }
-
-// Reads a DLS number; nothing when it is out of range or does not start with a digit.
-std::optional<int> readDls(std::string_view text);
 
 void inputError(Reader& r, char ch);
 void errPrint(Reader& r);

@@ -1,0 +1,32 @@
+// Numbers of a location line: coordinates and GMT offsets as unsigned degrees
+// (or hours) with a decimal fraction or minutes, their degree-minute text, and
+// the DLS number.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The number reader's result; invalid holds the character that stopped it.
+struct Number {
+    double value = 0;
+    bool valid = true;
+    char invalid = 0;
+};
+constexpr double invalidNumber = -200.0;
+
+// Digits, then '.' and a fraction read from the right, or ':' and minutes
+// read the same way; no sign. The first invalid character stops it.
+Number parse(std::string_view str);
+
+// The degree-minute text of a coordinate value: "%.0f:%f", cut to
+// pdb::maxCoordinate characters, with trailing zeros trimmed.
+std::string formatDM(double v);
+// The field rewritten in degree-minute form.
+std::string convert2DM(std::string_view str);
+
+// Minutes with six decimals, as printf's "%f" writes them; returns the end.
+char* formatMinutes(char* p, char* end, double minutes);
+
+// Reads a DLS number; nothing when it is above pdb::maxDls or does not start with a digit.
+std::optional<int> readDls(std::string_view text);
