@@ -4,6 +4,7 @@
 #include "outputfile.h"
 #include "pdb.h"
 #include "reader.h"
+#include "stages.h"
 #include "writer.h"
 
 #include <fstream>
@@ -62,6 +63,7 @@ int build(const Job& job, std::ifstream& inFile, std::ostream& out, std::ostream
         return 1;
     }
 
+    stages::enter(stages::Stage::write);
     OutputFile output(names.fileName);
     if (!output.isOpen())
         return console::fail(err, console::couldNotCreate, names.fileName);
@@ -71,6 +73,7 @@ int build(const Job& job, std::ifstream& inFile, std::ostream& out, std::ostream
     writeRecords(output.stream(), reader.records);
     if (!output.commit(err))
         return 1;
+    stages::report(err);
     return 0;
 }
 

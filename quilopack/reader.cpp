@@ -1,9 +1,10 @@
 #include "reader.h"
 
 #include "charset.h"
-#include "linereader.h"
+#include "input.h"
 #include "number.h"
 #include "sort.h"
+#include "stages.h"
 
 #include <algorithm>
 
@@ -31,16 +32,11 @@ std::size_t readFlag(Reader& r, std::string_view line, std::size_t ptr, char one
     return std::min(ptr + 2, line.size());
 }
 
-// Validates a coordinate field and, with conversion on, rewrites it.
-void checkCoordinate(Reader& r, decltype(pdb::LocationRecord::lat)& field)
+// Checks a number field, reporting its invalid character.
+void checkNumber(Reader& r, std::string_view text)
 {
-    if (!r.decP)
-        return;
-    const Number n = parse(pdb::fieldText(field));
-    if (!n.valid)
-        inputError(r, n.invalid);
-    if (n.value > invalidNumber)
-        storeField(field, formatDM(n.value));
+    if (const auto invalid = invalidCharacter(text))
+        inputError(r, *invalid);
 }
 
 // A line the reader converted held characters the handheld lacks. Not an
@@ -71,29 +67,41 @@ void storeLine(Reader& r, std::string_view line, std::string_view shown, bool la
     r.inputStr = shown.ends_with('\n') ? shown.substr(0, shown.size() - 1) : shown;  // a piece ends at its line feed
     if (lacking)
         warnLacking(r);
-    pdb::LocationRecord rec{};
+    // The record is filled where it is kept; a line past the most that are
+    // kept is still checked and counted.
+    if (r.records.size() == fewRecords)
+        r.records.reserve(pdb::maxLocations);
+    const bool kept = r.records.size() < pdb::maxLocations;
+    pdb::LocationRecord past;
+    pdb::LocationRecord& rec = kept ? r.records.emplace_back() : (past = {});
+    const auto drop = [&] {
+        if (kept)
+            r.records.pop_back();
+        errPrint(r);
+    };
 
     auto ptr = moveField(line, 0, rec.name, pdb::maxName);
     if (ptr)
         ptr = moveField(line, *ptr, rec.lat, pdb::maxCoordinate);
     if (!ptr)
-        return errPrint(r);
-    checkCoordinate(r, rec.lat);
+        return drop();
+    if (r.decP)
+        checkNumber(r, pdb::fieldText(rec.lat));
     ptr = readFlag(r, line, *ptr, 'N', 'S', rec.latns);
 
     ptr = moveField(line, *ptr, rec.lon, pdb::maxCoordinate);
     if (!ptr)
-        return errPrint(r);
-    checkCoordinate(r, rec.lon);
+        return drop();
+    if (r.decP)
+        checkNumber(r, pdb::fieldText(rec.lon));
     ptr = readFlag(r, line, *ptr, 'E', 'W', rec.lonew);
 
     ptr = moveField(line, *ptr, rec.elev, pdb::maxElevation);
     if (ptr)
         ptr = moveField(line, *ptr, rec.gmt, pdb::maxGmt);
     if (!ptr)
-        return errPrint(r);
-    if (const Number gmt = parse(pdb::fieldText(rec.gmt)); !gmt.valid)
-        inputError(r, gmt.invalid);
+        return drop();
+    checkNumber(r, pdb::fieldText(rec.gmt));
     ptr = readFlag(r, line, *ptr, 'E', 'W', rec.gmtew);
 
     const std::string_view dls = line.substr(*ptr);
@@ -101,14 +109,7 @@ void storeLine(Reader& r, std::string_view line, std::string_view shown, bool la
         rec.dls = static_cast<pdb::Byte>(*value);
     else
         inputError(r, dls.empty() ? '\0' : dls.front());
-
     ++r.numberRecords;
-    // Past the first records, room for the most that are kept: its pages are
-    // touched only as records arrive, so the vector no longer grows by copying.
-    if (r.records.size() == fewRecords)
-        r.records.reserve(pdb::maxLocations);
-    if (r.records.size() < pdb::maxLocations)
-        r.records.push_back(rec);
 }
 
 namespace {
@@ -118,15 +119,15 @@ namespace {
 void storeEncodedLine(Reader& r, std::string_view line, charset::Handheld& h)
 {
     if (!charset::isUtf8(line)) {
-        for (std::size_t at = 0; at < line.size(); at += LineReader::maxPiece)
-            storeLine(r, line.substr(at, LineReader::maxPiece));
+        for (std::size_t at = 0; at < line.size(); at += CsvInput::maxPiece)
+            storeLine(r, line.substr(at, CsvInput::maxPiece));
         return;
     }
     // Converted first, then cut, so a piece holds maxPiece handheld characters;
     // each piece is reported as its UTF-8 text stands in the file.
     charset::fromUtf8(line, h);
-    for (std::size_t at = 0; at < h.text.size(); at += LineReader::maxPiece) {
-        const std::size_t end = std::min(at + LineReader::maxPiece, h.text.size());
+    for (std::size_t at = 0; at < h.text.size(); at += CsvInput::maxPiece) {
+        const std::size_t end = std::min(at + CsvInput::maxPiece, h.text.size());
         const std::size_t from = h.from[at];
         const std::size_t to = end < h.text.size() ? h.from[end] : line.size();
         bool lacking = false;
@@ -141,7 +142,8 @@ void storeEncodedLine(Reader& r, std::string_view line, charset::Handheld& h)
 bool storeRecords(std::istream& inFile, Reader& r)
 {
     r.numberRecords = pdb::leadingRecords;
-    LineReader lines(inFile);
+    stages::enter(stages::Stage::parse);
+    CsvInput lines(inFile);
     std::string_view piece;
     std::string line;
     charset::Handheld converted;
@@ -158,19 +160,24 @@ bool storeRecords(std::istream& inFile, Reader& r)
         // A line with other bytes is taken whole, as far as the pieces go.
         line.assign(piece);
         std::size_t joined = 1;
-        bool whole = piece.size() < LineReader::maxPiece || piece.back() == '\n';
+        bool whole = piece.size() < CsvInput::maxPiece || piece.back() == '\n';
         // Each turn reads the piece after; the one after the line is left in
         // piece for the outer loop.
         while ((more = lines.next(piece)) && !whole && joined < maxJoinedPieces) {
             line += piece;
             ++joined;
-            whole = piece.size() < LineReader::maxPiece || piece.back() == '\n';
+            whole = piece.size() < CsvInput::maxPiece || piece.back() == '\n';
         }
         if (mark)
             line.erase(0, byteOrderMark.size());
         storeEncodedLine(r, line, converted);
     }
-    if (r.sortP)
+    if (r.decP)
+        convertCoordinates(r.records);
+    if (r.sortP) {
+        stages::enter(stages::Stage::sort);
         sortByName(r.records);
+    }
+    stages::enter(stages::Stage::other);
     return !lines.failed();
 }

@@ -26,24 +26,21 @@ struct Reader {
     std::ostream& out;
 };
 
-// Replaces the field's text with text, which fits it, zero-filling the rest.
-inline void storeField(std::span<char> field, std::string_view text)
-{
-    std::fill(field.begin(), field.end(), '\0');
-    std::copy(text.begin(), text.end(), field.begin());
-}
-
 // Copies the field from ptr up to the next comma, cut to max characters, into
 // field, zero-filled after the text; the position after the comma, or nothing
-// when no comma follows. Inline: it runs five times a line, and as a call its
-// optional result comes back through memory, slower than the copy itself.
+// when no comma follows. Inline, with plain loops: it runs five times a line
+// on a few bytes, where a library call costs more than the copy.
 inline std::optional<std::size_t> moveField(std::string_view line, std::size_t ptr, std::span<char> field,
                                             std::size_t max)
 {
-    const std::size_t comma = line.find(',', ptr);
-    if (comma == std::string_view::npos)
+    std::size_t comma = ptr;
+    while (comma < line.size() && line[comma] != ',')
+        ++comma;
+    if (comma == line.size())
         return std::nullopt;
-    storeField(field, line.substr(ptr, std::min(comma - ptr, max)));
+    const std::size_t size = std::min(comma - ptr, max);
+    for (std::size_t i = 0; i < field.size(); ++i)
+        field[i] = i < size ? line[ptr + i] : '\0';
     return comma + 1;
 }
 

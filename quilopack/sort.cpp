@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -30,34 +31,65 @@ SortKey sortKey(const pdb::LocationRecord& rec, std::uint32_t line)
     return key;
 }
 
+// The first two bytes of a name, the group its key is placed in.
+constexpr std::size_t groups = 1 << 16;
+std::size_t group(const pdb::LocationRecord& rec)
+{
+    return static_cast<std::size_t>(static_cast<pdb::Byte>(rec.name[0]) << 8 | static_cast<pdb::Byte>(rec.name[1]));
+}
+
+// The lines in name order, equal names newest line first. A counting pass
+// places each key in the group of its first two bytes, reading the records
+// once in turn; each group is then sorted on whole names, so a comparison
+// costs the same however long a prefix the names share.
+std::vector<std::uint32_t> nameOrder(const std::vector<pdb::LocationRecord>& records)
+{
+    // The size of each group, then where it starts, then, once its keys are
+    // placed, where it ends.
+    std::vector<std::uint32_t> bounds(groups);
+    for (const auto& rec : records)
+        ++bounds[group(rec)];
+    std::uint32_t start = 0;
+    for (auto& bound : bounds)
+        start += std::exchange(bound, start);
+    std::vector<SortKey> keys(records.size());
+    for (std::uint32_t i = 0; i < records.size(); ++i)
+        keys[bounds[group(records[i])]++] = sortKey(records[i], i);
+
+    auto from = keys.begin();
+    for (const std::uint32_t end : bounds) {
+        const auto to = keys.begin() + end;
+        std::sort(from, to, [](const SortKey& a, const SortKey& b) {
+            // The lines trade places: of equal names, the later line comes first.
+            return std::tie(a.head, a.middle, a.tail, b.line) < std::tie(b.head, b.middle, b.tail, a.line);
+        });
+        from = to;
+    }
+    std::vector<std::uint32_t> order(keys.size());
+    std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return key.line; });
+    return order;
+}
+
 }  // namespace
 
 void sortByName(std::vector<pdb::LocationRecord>& records)
 {
-    // Sorting small keys, then placing each record once, is faster than
-    // moving 70-byte records around.
-    std::vector<SortKey> keys;
-    keys.reserve(records.size());
-    for (std::uint32_t i = 0; i < records.size(); ++i)
-        keys.push_back(sortKey(records[i], i));
-    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
-        // The lines trade places: of equal names, the later line comes first.
-        return std::tie(a.head, a.middle, a.tail, b.line) < std::tie(b.head, b.middle, b.tail, a.line);
-    });
-    // Each record goes to its place in turn, following the cycles of the
-    // order, so no second array of records is needed.
-    for (std::uint32_t i = 0; i < keys.size(); ++i) {
-        if (keys[i].line == i)
+    // The order is small enough to stay in the cache while the records move.
+    std::vector<std::uint32_t> order = nameOrder(records);
+    // Record order[i] goes to place i. Each record is moved once, following
+    // the cycles of the order, so no second array of records is needed.
+    for (std::uint32_t i = 0; i < order.size(); ++i) {
+        if (order[i] == i)
             continue;
         const pdb::LocationRecord held = records[i];
         std::uint32_t at = i;
-        while (keys[at].line != i) {
-            const std::uint32_t from = keys[at].line;
+        while (order[at] != i) {
+            const std::uint32_t from = order[at];
             records[at] = records[from];
-            keys[at].line = at;
+            order[at] = at;
             at = from;
         }
         records[at] = held;
-        keys[at].line = at;
+        order[at] = at;
     }
 }
