@@ -26,16 +26,17 @@ void CsvInput::fill()
 {
     stages::enter(stages::Stage::read);
     const std::size_t kept = end_ - pos_;
-    if (buffer_.empty())
-        buffer_.resize(blockSize + maxPiece);
     std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(pos_), buffer_.begin() + static_cast<std::ptrdiff_t>(end_),
               buffer_.begin());
-    in_.read(buffer_.data() + kept, static_cast<std::streamsize>(blockSize));
+    if (buffer_.size() < kept + readSize_)
+        buffer_.resize(kept + readSize_);
+    in_.read(buffer_.data() + kept, static_cast<std::streamsize>(readSize_));
     const auto got = static_cast<std::size_t>(in_.gcount());
     if (in_.bad())
         failed_ = true;
-    if (got < blockSize)
+    if (got < readSize_)
         done_ = true;
+    readSize_ = std::min(2 * readSize_, blockSize);
     stages::enter(stages::Stage::parse);
 
     pos_ = 0;

@@ -16,7 +16,10 @@
 class CsvInput {
 public:
     static constexpr std::size_t maxPiece = 84;
-    static constexpr std::size_t blockSize = 1 << 18;  // bytes read from the stream at a time
+    // Bytes read from the stream at a time: the first read is small, so a
+    // short input costs little, and each later one doubles up to blockSize.
+    static constexpr std::size_t firstBlockSize = 1 << 12;
+    static constexpr std::size_t blockSize = 1 << 18;
 
     explicit CsvInput(std::istream& in);
 
@@ -35,6 +38,7 @@ private:
 
     std::istream& in_;
     std::vector<char> buffer_;  // the unread part of the last block, then the next block
+    std::size_t readSize_ = firstBlockSize;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t nul_ = 0;  // the first NUL byte from pos_ on, or end_

@@ -7,6 +7,8 @@
 #include "stages.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -20,9 +22,9 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 // A one-character field: its flag byte, or a report. Steps over the character
 // and the comma after it, never past the end of the line.
-std::size_t readFlag(Reader& r, std::string_view line, std::size_t ptr, char one, char zero, pdb::Byte& flag)
+std::size_t readFlag(Reader& r, const LineFields& line, std::size_t ptr, char one, char zero, pdb::Byte& flag)
 {
-    const char ch = upper(ptr < line.size() ? line[ptr] : '\0');
+    const char ch = upper(line.at(ptr));
     if (ch == one)
         flag = 1;
     else if (ch == zero)
@@ -47,6 +49,43 @@ void warnLacking(const Reader& r)
 }
 
 }  // namespace
+
+LineFields::LineFields(std::string_view line) : size_(std::min(line.size(), maxLine))
+{
+    std::copy_n(line.begin(), size_, text_.begin());
+    std::fill_n(text_.begin() + static_cast<std::ptrdiff_t>(size_), zeros, '\0');
+    // Per 8-byte word: a byte is a comma where its XOR with commas is zero;
+    // the top bit of each such byte, set without carries from its neighbours,
+    // is then gathered into one bit per byte.
+    constexpr std::uint64_t commaBytes = 0x2C2C2C2C2C2C2C2CU;
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FU;
+    constexpr std::uint64_t gather = 0x0102040810204080U;
+    for (std::size_t w = 0; w * 8 < size_; ++w) {
+        std::uint64_t word = 0;  // byte k of the text in bits 8k to 8k + 7
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&word, text_.data() + w * 8, sizeof word);
+        } else {
+            for (std::size_t k = 0; k < 8; ++k)
+                word |= std::uint64_t{static_cast<unsigned char>(text_[w * 8 + k])} << (8 * k);
+        }
+        const std::uint64_t x = word ^ commaBytes;
+        const std::uint64_t zeroBytes = ~(((x & low7) + low7) | x | low7);  // 0x80 in each zero byte
+        const std::uint64_t bits = (zeroBytes >> 7) * gather >> 56;
+        commas_[w / 8] |= bits << (w % 8 * 8);
+    }
+}
+
+std::size_t LineFields::nextComma(std::size_t ptr) const
+{
+    for (std::size_t w = ptr / 64; w < commas_.size(); ++w) {
+        std::uint64_t m = commas_[w];
+        if (w == ptr / 64)
+            m &= ~std::uint64_t{0} << (ptr % 64);
+        if (m != 0)
+            return std::min(w * 64 + static_cast<std::size_t>(std::countr_zero(m)), size_);
+    }
+    return size_;
+}
 
 void inputError(Reader& r, char ch)
 {
@@ -80,31 +119,32 @@ void storeLine(Reader& r, std::string_view line, std::string_view shown, bool la
         errPrint(r);
     };
 
-    auto ptr = moveField(line, 0, rec.name, pdb::maxName);
+    const LineFields fields(line);
+    auto ptr = fields.moveField(0, rec.name, pdb::maxName);
     if (ptr)
-        ptr = moveField(line, *ptr, rec.lat, pdb::maxCoordinate);
+        ptr = fields.moveField(*ptr, rec.lat, pdb::maxCoordinate);
     if (!ptr)
         return drop();
     if (r.decP)
         checkNumber(r, pdb::fieldText(rec.lat));
-    ptr = readFlag(r, line, *ptr, 'N', 'S', rec.latns);
+    ptr = readFlag(r, fields, *ptr, 'N', 'S', rec.latns);
 
-    ptr = moveField(line, *ptr, rec.lon, pdb::maxCoordinate);
+    ptr = fields.moveField(*ptr, rec.lon, pdb::maxCoordinate);
     if (!ptr)
         return drop();
     if (r.decP)
         checkNumber(r, pdb::fieldText(rec.lon));
-    ptr = readFlag(r, line, *ptr, 'E', 'W', rec.lonew);
+    ptr = readFlag(r, fields, *ptr, 'E', 'W', rec.lonew);
 
-    ptr = moveField(line, *ptr, rec.elev, pdb::maxElevation);
+    ptr = fields.moveField(*ptr, rec.elev, pdb::maxElevation);
     if (ptr)
-        ptr = moveField(line, *ptr, rec.gmt, pdb::maxGmt);
+        ptr = fields.moveField(*ptr, rec.gmt, pdb::maxGmt);
     if (!ptr)
         return drop();
     checkNumber(r, pdb::fieldText(rec.gmt));
-    ptr = readFlag(r, line, *ptr, 'E', 'W', rec.gmtew);
+    ptr = readFlag(r, fields, *ptr, 'E', 'W', rec.gmtew);
 
-    const std::string_view dls = line.substr(*ptr);
+    const std::string_view dls = fields.rest(*ptr);
     if (const auto value = readDls(dls))
         rec.dls = static_cast<pdb::Byte>(*value);
     else

@@ -4,11 +4,12 @@
 #include "pdb.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstddef>
 #include <istream>
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,23 +27,48 @@ struct Reader {
     std::ostream& out;
 };
 
-// Copies the field from ptr up to the next comma, cut to max characters, into
-// field, zero-filled after the text; the position after the comma, or nothing
-// when no comma follows. Inline, with plain loops: it runs five times a line
-// on a few bytes, where a library call costs more than the copy.
-inline std::optional<std::size_t> moveField(std::string_view line, std::size_t ptr, std::span<char> field,
-                                            std::size_t max)
-{
-    std::size_t comma = ptr;
-    while (comma < line.size() && line[comma] != ',')
-        ++comma;
-    if (comma == line.size())
-        return std::nullopt;
-    const std::size_t size = std::min(comma - ptr, max);
-    for (std::size_t i = 0; i < field.size(); ++i)
-        field[i] = i < size ? line[ptr + i] : '\0';
-    return comma + 1;
-}
+// A line of at most one piece, split at its commas. It is copied into zeroed
+// room once, so that a field is copied in its whole width with no test per
+// byte, and its commas are all found in one pass, eight bytes at a time.
+class LineFields {
+public:
+    static constexpr std::size_t maxLine = 84;  // longer text is taken as its first maxLine bytes
+
+    explicit LineFields(std::string_view line);
+
+    // Copies the field from ptr up to the next comma, cut to max characters,
+    // into field, zero-filled after the text; the position after the comma,
+    // or nothing when no comma follows.
+    template <std::size_t N>
+    std::optional<std::size_t> moveField(std::size_t ptr, std::array<char, N>& field, std::size_t max) const
+    {
+        static_assert(N <= widest);
+        const std::size_t comma = nextComma(ptr);
+        if (comma == size_)
+            return std::nullopt;
+        const std::size_t size = std::min(comma - ptr, max);
+        // Every byte of the width is read and masked: no branch per byte.
+        for (std::size_t i = 0; i < N; ++i)
+            field[i] = static_cast<char>(text_[ptr + i] & -static_cast<int>(i < size));
+        return comma + 1;
+    }
+
+    // The character at ptr, '\0' past the end.
+    char at(std::size_t ptr) const { return text_[ptr]; }
+    // The text from ptr to the end.
+    std::string_view rest(std::size_t ptr) const { return {text_.data() + ptr, size_ - ptr}; }
+    std::size_t size() const { return size_; }
+
+private:
+    static constexpr std::size_t widest = sizeof(pdb::LocationRecord::name);
+    // The first comma from ptr on, or size_.
+    std::size_t nextComma(std::size_t ptr) const;
+
+    static constexpr std::size_t zeros = widest + 8;  // after the text: room for a field's width and a word
+    std::array<char, maxLine + zeros> text_;          // the line, then zeros
+    std::array<std::uint64_t, 2> commas_{};           // bit i of the pair: byte i is a comma
+    std::size_t size_;
+};
 
 void inputError(Reader& r, char ch);
 void errPrint(Reader& r);

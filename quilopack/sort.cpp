@@ -38,32 +38,46 @@ std::size_t group(const pdb::LocationRecord& rec)
     return static_cast<std::size_t>(static_cast<pdb::Byte>(rec.name[0]) << 8 | static_cast<pdb::Byte>(rec.name[1]));
 }
 
+// Orders keys by name; of equal names the later line comes first.
+void sortKeys(std::vector<SortKey>::iterator from, std::vector<SortKey>::iterator to)
+{
+    std::sort(from, to, [](const SortKey& a, const SortKey& b) {
+        return std::tie(a.head, a.middle, a.tail, b.line) < std::tie(b.head, b.middle, b.tail, a.line);
+    });
+}
+
+// Below this many records the keys are sorted in one group: counting the
+// groups costs more than it saves.
+constexpr std::size_t fewRecords = 4096;
+
 // The lines in name order, equal names newest line first. A counting pass
 // places each key in the group of its first two bytes, reading the records
 // once in turn; each group is then sorted on whole names, so a comparison
 // costs the same however long a prefix the names share.
 std::vector<std::uint32_t> nameOrder(const std::vector<pdb::LocationRecord>& records)
 {
-    // The size of each group, then where it starts, then, once its keys are
-    // placed, where it ends.
-    std::vector<std::uint32_t> bounds(groups);
-    for (const auto& rec : records)
-        ++bounds[group(rec)];
-    std::uint32_t start = 0;
-    for (auto& bound : bounds)
-        start += std::exchange(bound, start);
     std::vector<SortKey> keys(records.size());
-    for (std::uint32_t i = 0; i < records.size(); ++i)
-        keys[bounds[group(records[i])]++] = sortKey(records[i], i);
-
-    auto from = keys.begin();
-    for (const std::uint32_t end : bounds) {
-        const auto to = keys.begin() + end;
-        std::sort(from, to, [](const SortKey& a, const SortKey& b) {
-            // The lines trade places: of equal names, the later line comes first.
-            return std::tie(a.head, a.middle, a.tail, b.line) < std::tie(b.head, b.middle, b.tail, a.line);
-        });
-        from = to;
+    if (records.size() < fewRecords) {
+        for (std::uint32_t i = 0; i < records.size(); ++i)
+            keys[i] = sortKey(records[i], i);
+        sortKeys(keys.begin(), keys.end());
+    } else {
+        // The size of each group, then where it starts, then, once its keys
+        // are placed, where it ends.
+        std::vector<std::uint32_t> bounds(groups);
+        for (const auto& rec : records)
+            ++bounds[group(rec)];
+        std::uint32_t start = 0;
+        for (auto& bound : bounds)
+            start += std::exchange(bound, start);
+        for (std::uint32_t i = 0; i < records.size(); ++i)
+            keys[bounds[group(records[i])]++] = sortKey(records[i], i);
+        auto from = keys.begin();
+        for (const std::uint32_t end : bounds) {
+            const auto to = keys.begin() + end;
+            sortKeys(from, to);
+            from = to;
+        }
     }
     std::vector<std::uint32_t> order(keys.size());
     std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return key.line; });

@@ -86,9 +86,12 @@ TEST(CsvInput, MatchesLineReader)
                 line[random() % length] = specials[random() % specials.size()];
             input += line + (random() % 3 == 0 ? "\r\n" : "\n");
         }
-        for (std::size_t block = 1; block <= 2; ++block) {
-            const std::size_t at = block * CsvInput::blockSize - round % 90;
-            input[at] = specials[round % specials.size()];
+        // Where each read ends: the blocks double from the first size on.
+        std::size_t end = 0;
+        for (std::size_t block = CsvInput::firstBlockSize; end + block < size;
+             block = std::min(2 * block, CsvInput::blockSize)) {
+            end += block;
+            input[end - round % 90] = specials[round % specials.size()];
         }
         if (round % 10 == 9)
             input[size - round * 1000] = '\x1a';

@@ -166,18 +166,37 @@ TEST(MoveField, CopiesCutsAndZeroFills)
 {
     std::array<char, 18> field;
     field.fill('#');
-    const std::string line = "A name longer than seventeen,rest";
-    const auto next = moveField(line, 0, field, pdb::maxName);
+    const LineFields line("A name longer than seventeen,rest,");
+    const auto next = line.moveField(0, field, pdb::maxName);
     ASSERT_TRUE(next);
-    EXPECT_EQ(line.substr(*next), "rest");
+    EXPECT_EQ(line.rest(*next), "rest,");
     EXPECT_EQ(std::string(field.data()), "A name longer tha");
     EXPECT_EQ(field[17], '\0');
 
-    EXPECT_FALSE(moveField(line, *next, field, pdb::maxName));
-    const auto empty = moveField(",x", 0, field, pdb::maxName);
+    const auto last = line.moveField(*next, field, pdb::maxName);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(field, (std::array<char, 18>{'r', 'e', 's', 't'}));
+    EXPECT_FALSE(line.moveField(*last, field, pdb::maxName));
+
+    const auto empty = LineFields(",x").moveField(0, field, pdb::maxName);
     ASSERT_TRUE(empty);
     EXPECT_EQ(*empty, 1u);
     EXPECT_EQ(field, (std::array<char, 18>{}));
+}
+
+// Commas are found in every 8-byte word of a line of up to 84 characters.
+TEST(MoveField, FindsCommasInEveryWord)
+{
+    for (std::size_t at = 0; at < LineFields::maxLine; ++at) {
+        std::string text(LineFields::maxLine, 'x');
+        text[at] = ',';
+        std::array<char, 6> field{};
+        const auto next = LineFields(text).moveField(0, field, pdb::maxGmt);
+        ASSERT_TRUE(next) << at;
+        EXPECT_EQ(*next, at + 1);
+        EXPECT_EQ(std::string(field.data()), std::string(std::min<std::size_t>(at, pdb::maxGmt), 'x'));
+        EXPECT_FALSE(LineFields(text).moveField(at + 1, field, pdb::maxGmt)) << at;
+    }
 }
 
 TEST(ReadDls, ChecksRangeAndFirstCharacter)
