@@ -113,13 +113,13 @@ char* formatMinutes(char* p, char* end, double minutes)
         *p++ = static_cast<char>('0' + units / 10);
     *p++ = static_cast<char>('0' + units % 10);
     *p++ = '.';
-    // Six digits, the last first.
-    std::uint64_t digits = millionths % million;
-    for (int i = 5; i >= 0; --i) {
-        p[i] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
+    // Six digits, two at a time: three independent steps, not a chain of six.
+    const auto digits = static_cast<std::uint32_t>(millionths % million);
+    for (const std::uint32_t pair : {digits / 10000, digits / 100 % 100, digits % 100}) {
+        *p++ = static_cast<char>('0' + pair / 10);
+        *p++ = static_cast<char>('0' + pair % 10);
     }
-    return p + 6;
+    return p;
 }
 
 void formatDM(double v, CoordinateField& field)
