@@ -13,6 +13,8 @@ constexpr char ctrlZ = 26;
 // The first c in [from, end), or end.
 std::size_t find(const std::vector<char>& buffer, std::size_t from, std::size_t end, char c)
 {
+    if (from == end)
+        return end;
     const void* at = std::memchr(buffer.data() + from, c, end - from);
     return at ? static_cast<std::size_t>(static_cast<const char*>(at) - buffer.data()) : end;
 }
@@ -54,7 +56,7 @@ void CsvInput::fill()
 bool CsvInput::next(std::string_view& piece)
 {
     // A piece is cut only where it lies whole in the buffer, or at the end of input.
-    if (end_ - pos_ < maxPiece && !done_ && std::memchr(buffer_.data() + pos_, '\n', end_ - pos_) == nullptr)
+    if (end_ - pos_ < maxPiece && !done_ && find(buffer_, pos_, end_, '\n') == end_)
         fill();
     if (pos_ == end_)
         return false;
