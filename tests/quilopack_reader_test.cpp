@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -132,7 +133,10 @@ TEST(FormatMinutes, MatchesPrintf)
     EXPECT_EQ(mismatches, 0u) << "of " << values.size();
 }
 
-// The whole conversion against printf's "%.0f:%f" cut to 13 and trimmed.
+// The whole conversion, written into a record field, against printf's
+// "%.0f:%f" cut to 13 and trimmed, on one and a half million values: any degrees, the
+// values of six-decimal texts as files hold them, and values below zero, as
+// the reader gives for a text like "0:x".
 TEST(FormatDM, MatchesPrintf)
 {
     const auto reference = [](double v) {
@@ -147,17 +151,26 @@ TEST(FormatDM, MatchesPrintf)
     };
     std::mt19937_64 random(16);
     std::uniform_real_distribution<double> anyDegrees(0, 180);
-    std::uniform_int_distribution<int> anyMicrodegree(0, 180'000'000);
-    std::vector<double> values{0.0, 1e15, 1e16 + 2, 123456789012.5, 38.999999999, 1e-300};
-    for (int i = 0; i < 50'000; ++i) {
+    std::uniform_int_distribution<int> anyDegree(0, 179);
+    std::uniform_int_distribution<int> anyMillionth(0, 999'999);
+    std::vector<double> values{0.0, 1e15, 1e16 + 2, 123456789012.5, 38.999999999, 1e-300, 9999999999999.0};
+    for (int i = 0; i < 500'000; ++i) {
         values.push_back(anyDegrees(random));
-        values.push_back(anyMicrodegree(random) / 1e6);  // six decimals, as most files hold
-        values.push_back(parse(std::to_string(anyMicrodegree(random)) + ":x").value);  // below zero
+        std::array<char, 16> text{};
+        const int n = std::snprintf(text.data(), text.size(), "%d.%06d", anyDegree(random), anyMillionth(random));
+        values.push_back(parse(std::string_view(text.data(), static_cast<std::size_t>(n))).value);
+        values.push_back(-anyDegrees(random) / 50);
     }
     std::size_t mismatches = 0;
     for (const double v : values) {
-        if (formatDM(v) != reference(v) && ++mismatches <= 10)
-            ADD_FAILURE() << std::hexfloat << v << ": " << formatDM(v) << " against " << reference(v);
+        CoordinateField field;
+        field.fill('#');
+        formatDM(v, field);
+        const std::string want = reference(v);
+        const bool zeroFilled = std::all_of(field.begin() + static_cast<std::ptrdiff_t>(want.size()), field.end(),
+                                            [](char c) { return c == '\0'; });
+        if ((pdb::fieldText(field) != want || !zeroFilled) && ++mismatches <= 10)
+            ADD_FAILURE() << std::hexfloat << v << ": " << pdb::fieldText(field) << " against " << want;
     }
     EXPECT_EQ(mismatches, 0u) << "of " << values.size();
 }
