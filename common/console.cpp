@@ -20,7 +20,10 @@ int guarded(std::ostream& out, std::ostream& err, const std::function<int()>& bo
         out.flush();
         err << "Error: out of memory\n";
     }
-    out.flush();
+    if (!out.flush()) {
+        err << couldNotWriteOutput;
+        status = 1;
+    }
     return status;
 }
 

@@ -17,11 +17,15 @@ constexpr std::size_t maxFileName = 99;
 constexpr std::string_view couldNotRead = "Error: could not read ";
 constexpr std::string_view couldNotCreate = "Error: could not create ";
 constexpr std::string_view nameTooLong = "Error: file name longer than 99 characters: ";
+constexpr std::string_view sameAsInput = "Error: output file is the input file: ";
+constexpr std::string_view couldNotWriteOutput = "Error: could not write standard output\n";
 
 // Prints the message and the name on err; returns the failure status, 1.
 int fail(std::ostream& err, std::string_view message, std::string_view name);
 
 // Runs a driver's body; a failed allocation ends it with a message and status 1.
+// A write to out that failed (a full device, a closed pipe) is reported on err
+// once the body is done, and the status is then 1.
 int guarded(std::ostream& out, std::ostream& err, const std::function<int()>& body);
 
 // One whole line of standard input without its line end; empty once input has ended.

@@ -11,12 +11,14 @@ namespace {
 constexpr char ctrlZ = 26;
 }
 
-LineReader::LineReader(std::istream& in) : in_(in), buffer_(bufferSize) { piece_.reserve(maxPiece); }
+LineReader::LineReader(std::istream& in) : in_(in), buffer_(firstBufferSize) { piece_.reserve(maxPiece); }
 
 bool LineReader::fill()
 {
     if (done_)
         return false;
+    if (end_ == buffer_.size() && buffer_.size() < bufferSize)
+        buffer_.resize(buffer_.size() * 2);
     in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     end_ = static_cast<std::size_t>(in_.gcount());
     pos_ = 0;
@@ -89,8 +91,10 @@ bool LineReader::next(std::string_view& piece)
         piece = piece_;
         return true;
     }
+    // At the end of input piece is left as it was, and may point into a buffer
+    // that has since grown: it is not looked at.
     const bool more = nextByBytes(piece);
-    ascii_ = charset::isAscii(piece);
+    ascii_ = !more || charset::isAscii(piece);
     special_ = findSpecial();
     return more;
 }

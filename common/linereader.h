@@ -13,7 +13,10 @@
 class LineReader {
 public:
     static constexpr std::size_t maxPiece = 84;
-    static constexpr std::size_t bufferSize = 1 << 16;  // bytes read from the stream at a time
+    // Bytes read from the stream at a time: the first read is small, so a
+    // short input costs little, and each later one doubles up to the largest.
+    static constexpr std::size_t firstBufferSize = 1 << 8;
+    static constexpr std::size_t bufferSize = 1 << 16;
 
     explicit LineReader(std::istream& in);
 

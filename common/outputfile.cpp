@@ -1,6 +1,9 @@
 #include "outputfile.h"
 
+#include "process.h"
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -29,6 +32,7 @@ public:
         fd_ = -1;
         return rc;
     }
+    int fd() const { return fd_; }
     int writeErrno() const { return writeErrno_; }
 
 protected:
@@ -85,6 +89,9 @@ private:
 
 namespace {
 
+constexpr int maxLinks = 40;       // symbolic links followed before the target counts as a loop
+constexpr int maxLinkNames = 100;  // hidden names tried for the unnamed file before giving up
+
 std::string directoryOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -97,6 +104,24 @@ std::string baseOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The path with every symbolic link at its end followed, a link that leads
+// nowhere included (its target is what gets created); empty for a loop.
+std::string followLinks(std::string path)
+{
+    for (int hops = 0; hops < maxLinks; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) == target.size())
+            return {};
+        target.resize(static_cast<std::size_t>(n));
+        path = target.front() == '/' ? target : directoryOf(path) + target;
+    }
+    return {};
+}
+
 mode_t creationMode()
 {
     const mode_t mask = ::umask(0);
@@ -104,55 +129,154 @@ mode_t creationMode()
     return 0666 & ~mask;
 }
 
+// Syncs the directory holding a file just renamed into it, so the new name
+// survives a power cut. A file system that cannot sync directories says EINVAL.
+int syncDirectory(const std::string& directory)
+{
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int err = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
 }  // namespace
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path))
+OutputFile::OutputFile(std::string path, Temporary temporary) : path_(std::move(path))
 {
+    if (path_.empty() || path_.back() == '/')
+        return;
+    target_ = followLinks(path_);
+    if (target_.empty())
+        return;
     struct stat st {};
-    if (path_.empty() || path_.back() == '/' || (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (exists && (!S_ISREG(st.st_mode) || ::access(target_.c_str(), W_OK) != 0))
         return;
-    std::string pattern = directoryOf(path_) + "." + baseOf(path_) + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
+
+    const std::string directory = directoryOf(target_);
+    const mode_t mode = exists ? st.st_mode & 07777 : creationMode();
+    if (!(temporary == Temporary::unnamedWherePossible && openUnnamed(directory, mode)) &&
+        !openNamed(directory, mode))
         return;
-    ::fchmod(fd, creationMode());
-    tempPath_ = pattern;
-    buffer_ = std::make_unique<Buffer>(fd);
+    if (exists) {
+        // Owner and group first: changing them clears the set-user-ID and set-group-ID bits.
+        [[maybe_unused]] const int kept = ::fchown(buffer_->fd(), st.st_uid, st.st_gid);
+        ::fchmod(buffer_->fd(), mode);
+    }
     stream_ = std::make_unique<std::ostream>(buffer_.get());
+}
+
+bool OutputFile::openUnnamed(const std::string& directory, mode_t mode)
+{
+#ifdef O_TMPFILE
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    // Linking it later goes through /proc; without /proc take a named file now.
+    if (::access(("/proc/self/fd/" + std::to_string(fd)).c_str(), F_OK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    buffer_ = std::make_unique<Buffer>(fd);
+    return true;
+#else
+    (void)directory;
+    (void)mode;
+    return false;
+#endif
+}
+
+bool OutputFile::openNamed(const std::string& directory, mode_t mode)
+{
+    std::string pattern = directory + "." + baseOf(target_) + ".XXXXXX";
+    const process::EndingSignalsHeld held;  // the name is known to the handler before a signal can come
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, mode);
+    tempPath_ = std::move(pattern);
+    process::removeOnSignal(tempPath_.c_str());
+    buffer_ = std::make_unique<Buffer>(fd);
+    return true;
+}
+
+// Gives the unnamed file a hidden name beside the target; 0 or an errno value.
+int OutputFile::linkUnnamed()
+{
+    const std::string procPath = "/proc/self/fd/" + std::to_string(buffer_->fd());
+    const std::string stem = directoryOf(target_) + "." + baseOf(target_) + "." + std::to_string(::getpid()) + ".";
+    for (int attempt = 0; attempt < maxLinkNames; ++attempt) {
+        std::string name = stem + std::to_string(attempt);
+        int rc = ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+#ifdef AT_EMPTY_PATH
+        if (rc != 0 && errno != EEXIST)
+            rc = ::linkat(buffer_->fd(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+#endif
+        if (rc == 0) {
+            tempPath_ = std::move(name);
+            process::removeOnSignal(tempPath_.c_str());
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+void OutputFile::removeTemporary()
+{
+    buffer_->closeFd();
+    if (!tempPath_.empty()) {
+        ::unlink(tempPath_.c_str());
+        process::removeOnSignal(nullptr);
+        tempPath_.clear();
+    }
 }
 
 OutputFile::~OutputFile()
 {
-    if (buffer_ && !committed_) {
-        buffer_->closeFd();
-        ::unlink(tempPath_.c_str());
-    }
+    if (buffer_ && !committed_)
+        removeTemporary();
 }
 
-bool OutputFile::isOpen() const { return buffer_ != nullptr; }
+bool OutputFile::isOpen() const { return stream_ != nullptr; }
 
 std::ostream& OutputFile::stream() { return *stream_; }
 
 bool OutputFile::commit()
 {
-    if (!buffer_) {
+    if (!isOpen()) {
         error_ = "not open";
         return false;
     }
+    committed_ = true;  // from here on this function cleans up
     int err = 0;
     if (!buffer_->flushAll())
         err = buffer_->writeErrno();
+    if (err == 0 && ::fsync(buffer_->fd()) != 0)
+        err = errno;
+    // No signal between naming the file and renaming it: either the old file
+    // stays and the new one is gone, or the new one is in place.
+    const process::EndingSignalsHeld held;
+    if (err == 0 && tempPath_.empty())
+        err = linkUnnamed();
     if (buffer_->closeFd() != 0 && err == 0)
         err = errno;
-    if (err == 0 && ::rename(tempPath_.c_str(), path_.c_str()) != 0)
+    if (err == 0 && ::rename(tempPath_.c_str(), target_.c_str()) != 0)
         err = errno;
     if (err != 0) {
         error_ = std::strerror(err);
-        ::unlink(tempPath_.c_str());
-        committed_ = true;  // nothing left to clean up
+        removeTemporary();
         return false;
     }
-    committed_ = true;
+    process::removeOnSignal(nullptr);
+    tempPath_.clear();
+    if (const int synced = syncDirectory(directoryOf(target_)); synced != 0) {
+        error_ = std::strerror(synced);
+        return false;
+    }
     return true;
 }
 
@@ -162,4 +286,11 @@ bool OutputFile::commit(std::ostream& err)
         return true;
     err << "Error: could not write " << path_ << ": " << error_ << '\n';
     return false;
+}
+
+bool isSameFile(const std::string& a, const std::string& b)
+{
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }

@@ -6,8 +6,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
+#include <streambuf>
 
 namespace {
+
+// The input bytes read in place, without a copy.
+class Bytes : public std::streambuf {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size)
+    {
+        char* begin = const_cast<char*>(reinterpret_cast<const char*>(data));  // only ever read
+        setg(begin, begin, begin + size);
+    }
+};
 
 void check(bool condition)
 {
@@ -37,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reader reader(reports);
     reader.sortP = (data[0] & 1) != 0;
     reader.decP = (data[0] & 2) != 0;
-    std::istringstream csv(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    Bytes bytes(data + 1, size - 1);
+    std::istream csv(&bytes);
     check(storeRecords(csv, reader));
 
     check(reader.numberRecords == pdb::leadingRecords + reader.records.size());

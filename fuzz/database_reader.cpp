@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string csvFile = csvFileName(storedName);
     check(csvFile.find_first_of("/\\") == std::string::npos && csvFile.ends_with(".csv"));
+    check(std::ranges::none_of(csvFile, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }));
 
     // Every whole record after the start becomes one line; a part record only a report.
     const auto recordBytes = size - static_cast<std::size_t>(db.tellg());

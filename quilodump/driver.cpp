@@ -31,7 +31,10 @@ constexpr std::string_view startPastEnd = "Error: location records start past th
 constexpr std::string_view truncated = "Error: file truncated, its last record is incomplete: ";
 
 constexpr std::size_t offsetSize = 4;         // the first list entry's data offset
-constexpr std::size_t recordsPerBlock = 4096;  // records read at a time
+// Records read at a time: a few at first, so a small file costs little, then
+// twice as many at each read up to the most.
+constexpr std::size_t firstRecordsPerBlock = 16;
+constexpr std::size_t recordsPerBlock = 4096;
 
 enum class Read { complete, shortFile, error };
 
@@ -63,10 +66,12 @@ int dump(std::istream& db, const std::string& pdbFile, std::ostream& out, std::o
     if (const DatabaseError error = findRecords(db, storedName); error != DatabaseError::none)
         return console::fail(err, messageFor(error), pdbFile);
 
-    err << extracting << storedName << "\n\n";
+    err << extracting << printableName(storedName) << "\n\n";
     const std::string csvFile = csvFileName(storedName);
     out << dataSaved << csvFile << '\n' << std::flush;
 
+    if (isSameFile(pdbFile, csvFile))
+        return console::fail(err, console::sameAsInput, csvFile);
     OutputFile csv(csvFile);
     if (!csv.isOpen())
         return console::fail(err, console::couldNotCreate, csvFile);
@@ -133,7 +138,7 @@ DatabaseError findRecords(std::istream& db, std::string& storedName)
 
 DatabaseError copyRecords(std::istream& db, std::ostream& csv)
 {
-    std::vector<char> block(recordsPerBlock * pdb::recordSize);
+    std::vector<char> block(firstRecordsPerBlock * pdb::recordSize);
     pdb::LocationRecord rec;
     while (db && csv) {
         db.read(block.data(), static_cast<std::streamsize>(block.size()));
@@ -146,8 +151,19 @@ DatabaseError copyRecords(std::istream& db, std::ostream& csv)
         }
         if (got % pdb::recordSize != 0)
             return DatabaseError::truncated;
+        if (block.size() < recordsPerBlock * pdb::recordSize)
+            block.resize(block.size() * 2);
     }
     return DatabaseError::none;
+}
+
+std::string printableName(std::string_view storedName)
+{
+    std::string name(storedName);
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '_';
+    return name;
 }
 
 std::string csvFileName(std::string_view storedName)
@@ -155,7 +171,7 @@ std::string csvFileName(std::string_view storedName)
     const std::size_t separator = storedName.find_last_of("/\\");
     if (separator != std::string_view::npos)
         storedName.remove_prefix(separator + 1);
-    return std::string(storedName) + ".csv";
+    return printableName(storedName) + ".csv";
 }
 
 int runQuilodump(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)

@@ -7,8 +7,13 @@
 #include <string_view>
 #include <vector>
 
+// The stored database name with every control byte (below 0x20, and 0x7F)
+// turned into '_', fit for a file name and a terminal.
+std::string printableName(std::string_view storedName);
+
 // The CSV file name for a stored database name: its last path component
-// ('/' and '\' both separate) plus ".csv", so it always lands in the current directory.
+// ('/' and '\' both separate), made printable, plus ".csv", so it always
+// lands in the current directory.
 std::string csvFileName(std::string_view storedName);
 
 // What reading a database file can run into.

@@ -47,6 +47,8 @@ int build(const Job& job, std::ifstream& inFile, std::ostream& out, std::ostream
     const OutputNames names = deriveNames(job.pdbFile);
     if (names.fileName.size() > console::maxFileName)
         return console::fail(err, console::nameTooLong, names.fileName);
+    if (isSameFile(job.csvFile, names.fileName))
+        return console::fail(err, console::sameAsInput, names.fileName);
 
     Reader reader(out);
     reader.sortP = job.sortP;

@@ -42,15 +42,19 @@ std::string upperCase(std::string text)
 
 int convert(const Job& job, std::ifstream& inFile, std::ostream& err)
 {
+    if (isSameFile(job.gpxFile, job.csvFile))
+        return console::fail(err, console::sameAsInput, job.csvFile);
     OutputFile output(job.csvFile);
     if (!output.isOpen())
         return console::fail(err, console::couldNotCreate, job.csvFile);
     const ScanResult result = scanWaypoints(inFile, output.stream(), job.gmt, err);
     if (result.readFailed)
         return console::fail(err, console::couldNotRead, job.gpxFile);
+    if (result.refused)
+        return 1;
     if (!output.commit(err))
         return 1;
-    return result.skipped == 0 ? 0 : 1;
+    return result.ok() ? 0 : 1;
 }
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)

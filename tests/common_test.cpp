@@ -2,9 +2,13 @@
 #include "console.h"
 #include "linereader.h"
 #include "outputfile.h"
+#include "process.h"
 #include "testutil.h"
 
+#include <signal.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,7 +78,7 @@ TEST_P(LineReaderBoundaryTest, Pieces)
     const BoundaryCase& c = GetParam();
     std::string input;
     std::vector<std::string> expected;
-    const std::size_t fillerSize = LineReader::bufferSize - c.offset;
+    const std::size_t fillerSize = LineReader::firstBufferSize - c.offset;
     while (input.size() < fillerSize) {
         const std::string line = std::string(std::min<std::size_t>(60, fillerSize - input.size() - 1), 'f') + "\n";
         input += line;
@@ -132,31 +136,88 @@ TEST(Console, DefaultExtensionOnlyWithoutDot)
     EXPECT_FALSE(console::isOption("x-"));
 }
 
-TEST(OutputFile, AppearsOnlyOnCommit)
+// Both kinds of temporary file: the unnamed one the programs get here, and
+// the named one they fall back to elsewhere.
+struct TemporaryCase {
+    const char* name;
+    OutputFile::Temporary temporary;
+    std::size_t entriesWhileWriting;  // in the directory, the target included
+};
+
+std::ostream& operator<<(std::ostream& os, const TemporaryCase& c) { return os << c.name; }
+
+class OutputFileTest : public ::testing::TestWithParam<TemporaryCase> {};
+
+TEST_P(OutputFileTest, AppearsOnlyOnCommit)
 {
     testutil::TempDir dir;
     dir.write("out.txt", "old");
     {
-        OutputFile f(dir.file("out.txt"));
+        OutputFile f(dir.file("out.txt"), GetParam().temporary);
         ASSERT_TRUE(f.isOpen());
         f.stream() << "new";
         EXPECT_EQ(dir.read("out.txt"), "old");
+        EXPECT_EQ(dir.list().size(), GetParam().entriesWhileWriting);
         ASSERT_TRUE(f.commit()) << f.error();
     }
     EXPECT_EQ(dir.read("out.txt"), "new");
     EXPECT_EQ(dir.list(), std::vector<std::string>{"out.txt"});
 }
 
-TEST(OutputFile, UncommittedLeavesNothing)
+TEST_P(OutputFileTest, UncommittedLeavesNothing)
 {
     testutil::TempDir dir;
     dir.write("out.txt", "old");
     {
-        OutputFile f(dir.file("out.txt"));
+        OutputFile f(dir.file("out.txt"), GetParam().temporary);
         f.stream() << "partial";
     }
     EXPECT_EQ(dir.read("out.txt"), "old");
     EXPECT_EQ(dir.list(), std::vector<std::string>{"out.txt"});
+}
+
+// A process set up as the programs are, ended by SIGTERM in the middle of
+// writing: the temporary file is gone and the status is the signal's.
+TEST_P(OutputFileTest, EndingSignalLeavesNothing)
+{
+    testutil::TempDir dir;
+    dir.write("out.txt", "old");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGTERM, SIG_DFL);
+        process::prepare();
+        OutputFile f(dir.file("out.txt"), GetParam().temporary);
+        f.stream() << "partial" << std::flush;
+        if (!f.isOpen() || dir.list().size() != GetParam().entriesWhileWriting)
+            ::_exit(2);
+        ::raise(SIGTERM);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(dir.read("out.txt"), "old");
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"out.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OutputFileTest,
+                         ::testing::Values(TemporaryCase{"unnamed", OutputFile::Temporary::unnamedWherePossible, 1},
+                                           TemporaryCase{"named", OutputFile::Temporary::named, 2}),
+                         testutil::byName);
+
+TEST(OutputFile, SameFile)
+{
+    testutil::TempDir dir;
+    dir.write("a", "x");
+    dir.write("other", "x");
+    ASSERT_EQ(::link(dir.file("a").c_str(), dir.file("hard").c_str()), 0);
+    ASSERT_EQ(::symlink("a", dir.file("soft").c_str()), 0);
+    EXPECT_TRUE(isSameFile(dir.file("a"), dir.path() + "/./a"));
+    EXPECT_TRUE(isSameFile(dir.file("a"), dir.file("hard")));
+    EXPECT_TRUE(isSameFile(dir.file("a"), dir.file("soft")));
+    EXPECT_FALSE(isSameFile(dir.file("a"), dir.file("other")));
+    EXPECT_FALSE(isSameFile(dir.file("a"), dir.file("missing")));
 }
 
 TEST(OutputFile, CannotCreateInMissingDirectoryOrOverDirectory)
@@ -164,6 +225,9 @@ TEST(OutputFile, CannotCreateInMissingDirectoryOrOverDirectory)
     testutil::TempDir dir;
     EXPECT_FALSE(OutputFile(dir.file("missing/out.txt")).isOpen());
     EXPECT_FALSE(OutputFile(dir.path()).isOpen());
+    ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
+    EXPECT_FALSE(OutputFile(dir.file("loop")).isOpen());
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"loop"});
 }
 
 // The reader tells whether each piece held a byte of 0x80 or above, also for

@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +41,7 @@ const std::string megabyte(1 << 20, 'x');
 
 const std::string csvLine = "Home,38.5,N,77.0,W,17 m,5,W,4";
 const std::string gpxWaypoint = "<wpt lat=\"38.8977\" lon=\"-77.0365\">\n<desc>White House</desc>\n<ele>17.5</ele>\n</wpt>\n";
+std::string gpxFile(const std::string& waypoints) { return "<gpx>\n" + waypoints + "</gpx>\n"; }
 
 std::size_t databaseSize(std::size_t locations) { return 104 + 8 * (3 + locations) + 70 * locations; }
 
@@ -58,7 +64,7 @@ std::string usableInput(const std::string& program)
     if (program == QUILOPACK_BIN)
         return csvLine + "\n";
     if (program == QUILOWAY_BIN)
-        return gpxWaypoint;
+        return gpxFile(gpxWaypoint);
     return builtDatabase();
 }
 
@@ -107,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, FileSizeLimit,
     ::testing::Values(LimitCase{"quilopack", QUILOPACK_BIN, {"in", "out"}, "in.csv", repeated(csvLine + "\n", 10),
                                 "out.pdb", 300},
-                      LimitCase{"quiloway", QUILOWAY_BIN, {"in", "out"}, "in.gpx", repeated(gpxWaypoint, 10), "out.csv",
+                      LimitCase{"quiloway", QUILOWAY_BIN, {"in", "out"}, "in.gpx", gpxFile(repeated(gpxWaypoint, 10)), "out.csv",
                                 200}),
     byName);
 
@@ -167,43 +173,57 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"quiloway empty", QUILOWAY_BIN, Input::empty, "in.gpx", {"in", "out"}, 0, "", "out.csv", ""}),
     byName);
 
-// ---- an output named as its own input: read whole before it is replaced
+// ---- an output that is the program's input, under its own name or another
 
-struct SameNameCase {
+enum class Link { none, hard, symbolic };
+
+struct SameFileCase {
     const char* name;
     const char* program;
     std::vector<std::string> args;
-    std::string file;
-    std::string expected;  // the file afterwards; empty for a database of one location
+    std::string input;   // the input file
+    Link link;           // how the output name leads to it
+    std::string output;  // the output file, the same as input when not linked
 };
 
-void PrintTo(const SameNameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.name; }
 
-class OutputOverInput : public ::testing::TestWithParam<SameNameCase> {};
+class OutputIsInput : public ::testing::TestWithParam<SameFileCase> {};
 
-TEST_P(OutputOverInput, InputReadWhole)
+TEST_P(OutputIsInput, RefusedBeforeWriting)
 {
     const auto& c = GetParam();
     TempDir dir;
-    dir.write(c.file, usableInput(c.program));
+    const std::string input = usableInput(c.program);
+    dir.write(c.input, input);
+    if (c.link == Link::hard)
+        fs::create_hard_link(dir.file(c.input), dir.file(c.output));
+    else if (c.link == Link::symbolic)
+        fs::create_symlink(c.input, dir.file(c.output));
+    const auto before = dir.list();
+
     const auto r = testutil::run(c.program, c.args, dir.path());
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    const std::string after = dir.read(c.file);
-    if (c.expected.empty())
-        EXPECT_EQ(after.size(), databaseSize(1));
-    else
-        EXPECT_EQ(after, c.expected);
-    EXPECT_EQ(dir.list(), std::vector<std::string>{c.file});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(r.err.ends_with("Error: output file is the input file: " + c.output + "\n")) << r.err;
+    EXPECT_TRUE(testutil::sameBytes(input, dir.read(c.input)));
+    EXPECT_EQ(dir.list(), before);
+    if (c.link == Link::symbolic) {
+        EXPECT_TRUE(fs::is_symlink(dir.file(c.output)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Programs, OutputOverInput,
-    ::testing::Values(SameNameCase{"quilopack", QUILOPACK_BIN, {"same.pdb", "same"}, "same.pdb", ""},
-                      SameNameCase{"quiloway", QUILOWAY_BIN, {"same.csv", "same.csv"}, "same.csv",
-                                   "White House,38.8977,N,77.0365,W,17.5 m,0,W,0\n"},
-                      SameNameCase{"quilodump", QUILODUMP_BIN, {"Places.csv"}, "Places.csv",
-                                   "Home,38:30.0,N,77:0.0,W,17 m,5,W,4\nWork,1:0.0,S,2:0.0,E,3 m,0,E,0\n"
-                                   "Zoo,10:0.0,N,20:0.0,W,,1,E,6\n"}),
+    Cases, OutputIsInput,
+    ::testing::Values(
+        SameFileCase{"quilopack same name", QUILOPACK_BIN, {"same.pdb", "same"}, "same.pdb", Link::none, "same.pdb"},
+        SameFileCase{"quilopack hard link", QUILOPACK_BIN, {"in", "out"}, "in.csv", Link::hard, "out.pdb"},
+        SameFileCase{"quilopack symbolic link", QUILOPACK_BIN, {"in", "out"}, "in.csv", Link::symbolic, "out.pdb"},
+        SameFileCase{"quiloway same name", QUILOWAY_BIN, {"same.csv", "same.csv"}, "same.csv", Link::none, "same.csv"},
+        SameFileCase{"quiloway hard link", QUILOWAY_BIN, {"in", "out"}, "in.gpx", Link::hard, "out.csv"},
+        SameFileCase{"quiloway symbolic link", QUILOWAY_BIN, {"in", "out"}, "in.gpx", Link::symbolic, "out.csv"},
+        SameFileCase{"quilodump same name", QUILODUMP_BIN, {"Places.csv"}, "Places.csv", Link::none, "Places.csv"},
+        SameFileCase{"quilodump hard link", QUILODUMP_BIN, {"in"}, "in.pdb", Link::hard, "Places.csv"},
+        SameFileCase{"quilodump symbolic link", QUILODUMP_BIN, {"in"}, "in.pdb", Link::symbolic, "Places.csv"}),
     byName);
 
 // ---- inputs that end in the middle of a line or a field
@@ -233,24 +253,25 @@ TEST(CutInput, QuilopackCsvCutAtEveryLength)
     }
 }
 
-// A waypoint counts once its opening line holds both coordinates; cut inside
-// that line it is reported and skipped.
+// A file cut anywhere but between complete top-level parts is reported; a
+// waypoint is written once its opening tag is complete, with what was read of it.
 TEST(CutInput, QuilowayGpxCutAtEveryLength)
 {
-    const std::string whole = "<?xml version=\"1.0\"?>\n<gpx>\n" + gpxWaypoint + "</gpx>\n";
-    const std::size_t open = whole.find("<wpt ");
-    const std::size_t usable = whole.find("\">") + 1;  // the lon value's closing quote included
-    const std::size_t named = whole.find("</desc>") + 7;
+    const std::string whole = "<?xml version=\"1.0\"?>\n" + gpxFile(gpxWaypoint);
+    const std::size_t declared = whole.find("?>") + 2;
+    const std::size_t opened = whole.find("\">") + 2;  // the whole opening tag of the waypoint
+    const std::size_t named = whole.find("</desc>");
+    const std::size_t closed = whole.find("</gpx>") + 6;
     TempDir dir;
     for (std::size_t n = 0; n <= whole.size(); ++n) {
         SCOPED_TRACE("length " + std::to_string(n));
         dir.write("in.gpx", whole.substr(0, n));
         const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
-        const bool skipped = n >= open + 5 && n < usable;
-        ASSERT_EQ(r.status, skipped ? 1 : 0) << r.err;
-        EXPECT_EQ(r.err.empty(), !skipped) << r.err;
+        const bool complete = n == 0 || n == declared || n == declared + 1 || n >= closed;
+        ASSERT_EQ(r.status, complete ? 0 : 1) << r.err;
+        EXPECT_EQ(r.err.empty(), complete) << r.err;
         const std::string csv = dir.read("out.csv");
-        if (n < usable) {
+        if (n < opened) {
             EXPECT_EQ(csv, "");
             continue;
         }
@@ -325,14 +346,15 @@ TEST(HugeLine, QuilopackReportsEveryPieceAndWritesNothing)
 TEST(HugeLine, QuilowayCutsTheValueAndReadsOn)
 {
     TempDir dir;
-    dir.write("in.gpx", "<wpt lat=\"1\" lon=\"2\">\n<desc>" + megabyte + "</desc>\n" + std::string(1 << 20, '<') +
-                            "\n<ele>5</ele>\n</wpt>\n<wpt lat=\"3\" lon=\"4\">\n<desc>Next</desc>\n</wpt>\n");
+    dir.write("in.gpx", gpxFile("<wpt lat=\"1\" lon=\"2\">\n<desc>" + megabyte + "</desc>\n<cmt>" + std::string(1 << 20, '>') +
+                                "</cmt>\n<ele>5</ele>\n</wpt>\n<wpt lat=\"3\" lon=\"4\">\n<desc>Next</desc>\n</wpt>\n"));
     const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
     EXPECT_EQ(r.status, 0) << tail(r.err);
     EXPECT_EQ(dir.read("out.csv"), std::string(17, 'x') + ",1,N,2,E,5 m,0,W,0\nNext,3,N,4,E,,0,W,0\n");
 }
 
-// ---- NUL bytes inside lines: a NUL ends the text of its line
+// ---- NUL bytes: a NUL ends the text of its line for quilopack; quiloway
+// leaves it out of a field, and it never changes a line number
 
 struct NulCase {
     const char* name;
@@ -375,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class QuilowayNul : public ::testing::TestWithParam<NulCase> {};
 
-TEST_P(QuilowayNul, EndsTheLine)
+TEST_P(QuilowayNul, LeftOutOfFields)
 {
     const auto& c = GetParam();
     TempDir dir;
@@ -390,11 +412,13 @@ TEST_P(QuilowayNul, EndsTheLine)
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuilowayNul,
     ::testing::Values(
-        NulCase{"inside the desc", "<wpt lat=\"1\" lon=\"2\">\n<desc>Wh" + nul + "ite</desc>\n</wpt>\n", 0,
-                "Wh,1,N,2,E,,0,W,0\n", ""},
-        NulCase{"before the lon", "<wpt lat=\"1\"" + nul + " lon=\"2\">\n</wpt>\n", 1, "",
-                "Error: waypoint skipped, no usable lat or lon at line 1: <wpt lat=\"1\"\n"},
-        NulCase{"after the opening tag", "<wpt lat=\"1\" lon=\"2\">" + nul + "</wpt>\n<desc>Kept</desc>\n</wpt>\n", 0,
+        NulCase{"inside the desc", gpxFile("<wpt lat=\"1\" lon=\"2\">\n<desc>Wh" + nul + "ite</desc>\n</wpt>\n"), 0,
+                "White,1,N,2,E,,0,W,0\n", ""},
+        NulCase{"inside the lat", gpxFile("<wpt lat=\"1" + nul + "\" lon=\"2\">\n</wpt>\n"), 1, "",
+                "Error: waypoint skipped, no usable lat or lon at line 2: <wpt lat=\"1" + nul + "\" lon=\"2\">\n"},
+        NulCase{"line numbers after it", gpxFile(nul + "\n" + nul + "\n<wpt lon=\"2\"/>\n"), 1, "",
+                "Error: waypoint skipped, no usable lat or lon at line 4: <wpt lon=\"2\"/>\n"},
+        NulCase{"after the opening tag", gpxFile("<wpt lat=\"1\" lon=\"2\">" + nul + "<desc>Kept</desc>\n</wpt>\n"), 0,
                 "Kept,1,N,2,E,,0,W,0\n", ""}),
     byName);
 
@@ -469,5 +493,304 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"quilodump answer of a megabyte", QUILODUMP_BIN, {}, megabyte + "\n", "", 1,
                  tooLong + megabyte + ".pdb\n", ""}),
     byName);
+
+// ---- what the output name leads to
+
+enum class Target { symlinkToFile, danglingSymlink, symlinkToDevice, fifo, readOnly, mode600, mode666 };
+
+struct TargetCase {
+    const char* name;
+    Target kind;
+    int status;
+    std::string err;  // standard error, after the banner on standard output
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputTarget : public ::testing::TestWithParam<TargetCase> {};
+
+const std::string wayCsv = "White House,38.8977,N,77.0365,W,17.5 m,0,W,0\n";
+
+// quiloway writes out.csv; what out.csv is decides what happens to it.
+TEST_P(OutputTarget, ReplacedOrRefused)
+{
+    const auto& c = GetParam();
+    TempDir dir;
+    dir.write("in.gpx", gpxFile(gpxWaypoint));
+    std::string written = "out.csv";  // the file that gets the CSV lines
+    switch (c.kind) {
+    case Target::symlinkToFile:
+        dir.write("real.csv", "earlier\n");
+        fs::create_symlink("real.csv", dir.file("out.csv"));
+        written = "real.csv";
+        break;
+    case Target::danglingSymlink:
+        fs::create_symlink("made.csv", dir.file("out.csv"));
+        written = "made.csv";
+        break;
+    case Target::symlinkToDevice:
+        fs::create_symlink("/dev/null", dir.file("out.csv"));
+        break;
+    case Target::fifo:
+        ASSERT_EQ(::mkfifo(dir.file("out.csv").c_str(), 0644), 0);
+        break;
+    case Target::readOnly:
+    case Target::mode600:
+    case Target::mode666:
+        dir.write("out.csv", "earlier\n");
+        ::chmod(dir.file("out.csv").c_str(), c.kind == Target::readOnly ? 0444 : c.kind == Target::mode600 ? 0600 : 0666);
+        break;
+    }
+    // The read-only file is the user's own: run as another user when the tests
+    // run as root, from a copy of the program that user may run wherever the
+    // build tree lies.
+    std::string program = QUILOWAY_BIN;
+    TempDir bin;
+    if (c.kind == Target::readOnly) {
+        ::chmod(dir.path().c_str(), 0777);
+        ::chmod(bin.path().c_str(), 0755);
+        program = bin.file("quiloway");
+        fs::copy_file(QUILOWAY_BIN, program);
+    }
+    struct stat before {};
+    ::lstat(dir.file(written).c_str(), &before);
+    const auto entries = dir.list();
+
+    const auto r = testutil::run(program, {"in", "out"}, dir.path(), {.unprivileged = c.kind == Target::readOnly});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, wayBanner);
+    EXPECT_EQ(r.err, c.err);
+    struct stat after {};
+    ::lstat(dir.file(written).c_str(), &after);
+    const auto listed = dir.list();
+    switch (c.kind) {
+    case Target::symlinkToFile:
+    case Target::danglingSymlink:
+        EXPECT_TRUE(fs::is_symlink(dir.file("out.csv")));
+        EXPECT_EQ(dir.read("out.csv"), wayCsv);
+        EXPECT_EQ(listed.size(), 3u);
+        EXPECT_TRUE(std::ranges::binary_search(listed, written));
+        break;
+    case Target::symlinkToDevice:
+        EXPECT_TRUE(fs::is_symlink(dir.file("out.csv")));
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+        EXPECT_EQ(listed, entries);
+        break;
+    case Target::fifo:
+        EXPECT_TRUE(fs::is_fifo(dir.file("out.csv")));
+        EXPECT_EQ(listed, entries);
+        break;
+    case Target::readOnly:
+        EXPECT_EQ(dir.read("out.csv"), "earlier\n");
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(listed, entries);
+        break;
+    case Target::mode600:
+    case Target::mode666:
+        EXPECT_EQ(dir.read("out.csv"), wayCsv);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(listed, entries);
+        break;
+    }
+}
+
+const std::string refused = "Error: could not create out.csv\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputTarget,
+    ::testing::Values(TargetCase{"symbolic link to a file", Target::symlinkToFile, 0, ""},
+                      TargetCase{"symbolic link to nothing yet", Target::danglingSymlink, 0, ""},
+                      TargetCase{"symbolic link to a device", Target::symlinkToDevice, 1, refused},
+                      TargetCase{"fifo", Target::fifo, 1, refused},
+                      TargetCase{"read-only file", Target::readOnly, 1, refused},
+                      TargetCase{"mode 600 kept", Target::mode600, 0, ""},
+                      TargetCase{"mode 666 kept past the umask", Target::mode666, 0, ""}),
+    byName);
+
+// Run as root, the file's owner and group stay those it had.
+TEST(OutputTarget, OwnerKeptWhenRoot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the file another owner";
+    TempDir dir;
+    dir.write("in.gpx", gpxFile(gpxWaypoint));
+    dir.write("out.csv", "earlier\n");
+    ASSERT_EQ(::chown(dir.file("out.csv").c_str(), 65534, 65534), 0);
+    const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat after {};
+    ::stat(dir.file("out.csv").c_str(), &after);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(dir.read("out.csv"), wayCsv);
+}
+
+// ---- Ctrl-C, SIGTERM and SIGHUP while the output is being written
+
+struct SignalCase {
+    const char* name;
+    const char* program;
+    int signal;
+    std::string inputFile;  // a FIFO: the program waits on it for the rest of its input
+    std::string output;     // holds "earlier\n" before the run
+    bool writing;           // the output is open while the program waits
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
+
+// Files the process holds open in dir, seen through /proc.
+std::size_t openFilesIn(pid_t pid, const std::string& dir)
+{
+    std::size_t n = 0;
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = fs::read_symlink(fd.path(), ec).string();
+        n += target.starts_with(dir + "/");
+    }
+    return n;
+}
+
+TEST_P(EndingSignal, LeavesNoTemporaryFile)
+{
+    const auto& c = GetParam();
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file(c.inputFile).c_str(), 0600), 0);
+    dir.write(c.output, "earlier\n");
+    const auto before = dir.list();
+
+    testutil::Child child(c.program, {"in", "out"}, dir.path());
+    const int fifo = ::open(dir.file(c.inputFile).c_str(), O_WRONLY);  // waits for the program to open it
+    ASSERT_GE(fifo, 0);
+    const std::string first = usableInput(c.program);
+    ASSERT_EQ(::write(fifo, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    // Wait until the program has read it all and waits for more.
+    const std::size_t expectedOpen = c.writing ? 2 : 1;
+    for (int tries = 0; tries < 1000; ++tries) {
+        int unread = 0;
+        ::ioctl(fifo, FIONREAD, &unread);
+        if (unread == 0 && openFilesIn(child.pid(), dir.path()) == expectedOpen)
+            break;
+        ::usleep(10000);
+    }
+    EXPECT_EQ(openFilesIn(child.pid(), dir.path()), expectedOpen);
+    ::kill(child.pid(), c.signal);
+    const auto r = child.wait();
+    ::close(fifo);
+    EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+    EXPECT_EQ(dir.read(c.output), "earlier\n");
+    EXPECT_EQ(dir.list(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndingSignal,
+    ::testing::Values(SignalCase{"quiloway SIGINT", QUILOWAY_BIN, SIGINT, "in.gpx", "out.csv", true},
+                      SignalCase{"quiloway SIGTERM", QUILOWAY_BIN, SIGTERM, "in.gpx", "out.csv", true},
+                      SignalCase{"quiloway SIGHUP", QUILOWAY_BIN, SIGHUP, "in.gpx", "out.csv", true},
+                      SignalCase{"quilopack SIGINT while reading", QUILOPACK_BIN, SIGINT, "in.csv", "out.pdb", false}),
+    byName);
+
+// ---- standard descriptors closed at start
+
+struct ClosedCase {
+    const char* name;
+    std::vector<int> closed;
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedDescriptors : public ::testing::TestWithParam<ClosedCase> {};
+
+// The skipped waypoint's report goes to standard error; whatever is closed, it
+// never lands in the CSV file.
+TEST_P(ClosedDescriptors, CsvHoldsOnlyItsLines)
+{
+    TempDir dir;
+    dir.write("in.gpx", gpxFile("<wpt lat=\"1\">\n</wpt>\n" + gpxWaypoint));
+    const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path(), {.closed = GetParam().closed});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(testutil::sameBytes(wayCsv, dir.read("out.csv")));
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.gpx", "out.csv"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosedDescriptors,
+                         ::testing::Values(ClosedCase{"standard input", {0}}, ClosedCase{"standard output", {1}},
+                                           ClosedCase{"standard error", {2}},
+                                           ClosedCase{"standard input and error", {0, 2}},
+                                           ClosedCase{"all three", {0, 1, 2}}),
+                         byName);
+
+// ---- standard output that cannot be written: the job is done, the failure reported
+
+enum class Stdout { full, closedPipe };
+
+struct StdoutCase {
+    const char* name;
+    const char* program;
+    std::vector<std::string> args;
+    std::string inputFile;
+    std::string input;   // the input file's content
+    Stdout kind;
+    std::string output;  // the file written, empty for none
+};
+
+void PrintTo(const StdoutCase& c, std::ostream* os) { *os << c.name; }
+
+class FailingStdout : public ::testing::TestWithParam<StdoutCase> {};
+
+TEST_P(FailingStdout, ReportedAfterTheJob)
+{
+    const auto& c = GetParam();
+    TempDir dir;
+    dir.write(c.inputFile, c.input);
+    TempDir good;
+    good.write(c.inputFile, c.input);
+    const auto expected = testutil::run(c.program, c.args, good.path());
+
+    const auto r = testutil::run(c.program, c.args, dir.path(),
+                                 {.outputPath = c.kind == Stdout::full ? "/dev/full" : "",
+                                  .outputPipeClosed = c.kind == Stdout::closedPipe});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, expected.err + "Error: could not write standard output\n");
+    if (!c.output.empty()) {
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        EXPECT_EQ(dir.read(c.output).size(), good.read(c.output).size());
+    }
+    EXPECT_EQ(dir.list(), good.list());
+}
+
+const std::string badCsv = "Home,38.5,X,77.0,W,17 m,5,W,4\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailingStdout,
+    ::testing::Values(
+        StdoutCase{"quilopack full", QUILOPACK_BIN, {"in", "out"}, "in.csv", csvLine + "\n", Stdout::full, "out.pdb"},
+        StdoutCase{"quilopack line errors full", QUILOPACK_BIN, {"in", "out"}, "in.csv", badCsv, Stdout::full, ""},
+        StdoutCase{"quilopack closed pipe", QUILOPACK_BIN, {"in", "out"}, "in.csv", csvLine + "\n", Stdout::closedPipe,
+                   "out.pdb"},
+        StdoutCase{"quiloway full", QUILOWAY_BIN, {"in", "out"}, "in.gpx", gpxFile(gpxWaypoint), Stdout::full, "out.csv"},
+        StdoutCase{"quilodump full", QUILODUMP_BIN, {"in"}, "in.pdb", builtDatabase(), Stdout::full, "Places.csv"},
+        StdoutCase{"quilodump closed pipe", QUILODUMP_BIN, {"in"}, "in.pdb", builtDatabase(), Stdout::closedPipe,
+                   "Places.csv"}),
+    byName);
+
+// ---- a stored database name with control bytes
+
+TEST(ControlBytes, QuilodumpNameMadePrintable)
+{
+    std::string db = builtDatabase();
+    const std::string stored = "A\x1b[2J\nB\x7f";
+    std::copy(stored.begin(), stored.end(), db.begin());
+    TempDir dir;
+    dir.write("in.pdb", db);
+    const auto r = testutil::run(QUILODUMP_BIN, {"in"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Data saved in file: A_[2J_B_.csv\n");
+    EXPECT_TRUE(r.err.ends_with("\nExtracting location data from Quilo database: A_[2J_B_\n\n")) << r.err;
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"A_[2J_B_.csv", "in.pdb"}));
+}
 
 }  // namespace

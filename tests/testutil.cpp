@@ -9,6 +9,7 @@
 #include <fstream>
 #include <signal.h>
 #include <sstream>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,42 +62,72 @@ void writeFile(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+Child::Child(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+             const RunOptions& options)
+{
+    const std::string inPath = io_.file("in"), outPath = io_.file("out"), errPath = io_.file("err");
+    writeFile(inPath, options.input);
+    int pipeEnds[2] = {-1, -1};
+    if (options.outputPipeClosed && ::pipe(pipeEnds) != 0)
+        return;
+
+    pid_ = ::fork();
+    if (pid_ != 0) {
+        if (pipeEnds[0] >= 0) {
+            ::close(pipeEnds[0]);
+            ::close(pipeEnds[1]);
+        }
+        return;
+    }
+    const std::string& outName = options.outputPath.empty() ? outPath : options.outputPath;
+    const int in = ::open(inPath.c_str(), O_RDONLY);
+    const int out = options.outputPipeClosed ? pipeEnds[1] : ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0)
+        ::_exit(126);
+    if (options.outputPipeClosed)
+        ::close(pipeEnds[0]);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    for (const int fd : options.closed)
+        ::close(fd);
+    for (int sig = 1; sig < NSIG; ++sig)
+        ::signal(sig, SIG_DFL);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (options.fileSizeLimit >= 0) {
+        const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    constexpr uid_t nobody = 65534;
+    if (options.unprivileged && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        ::_exit(126);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+}
+
+RunResult Child::wait()
+{
+    RunResult result;
+    int wstatus = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &wstatus, 0) == pid_)
+        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    pid_ = -1;
+    result.out = readFile(io_.file("out"));
+    result.err = readFile(io_.file("err"));
+    return result;
+}
+
 RunResult run(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
               const RunOptions& options)
 {
-    TempDir io;
-    const std::string inPath = io.file("in"), outPath = io.file("out"), errPath = io.file("err");
-    writeFile(inPath, options.input);
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open(inPath.c_str(), O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0)
-            ::_exit(126);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (options.fileSizeLimit >= 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    RunResult result;
-    int wstatus = 0;
-    if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid)
-        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
-    return result;
+    return Child(program, args, dir, options).wait();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace testutil {
@@ -35,9 +36,28 @@ struct RunResult {
     std::string err;
 };
 
+// How the program is started. Every signal has its default disposition in it,
+// as a user's shell gives it.
 struct RunOptions {
-    std::string input;           // standard input
-    long fileSizeLimit = -1;     // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    std::string input{};            // standard input
+    long fileSizeLimit = -1;        // RLIMIT_FSIZE in bytes
+    std::string outputPath{};       // standard output goes to this file when set, such as /dev/full
+    bool outputPipeClosed = false;  // standard output is a pipe whose reading end is closed
+    std::vector<int> closed{};      // descriptors among 0, 1 and 2 closed when the program starts
+    bool unprivileged = false;      // run as user and group 65534 when started as root
+};
+
+// A program started in the background; wait() collects it.
+class Child {
+public:
+    Child(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+          const RunOptions& options = {});
+    pid_t pid() const { return pid_; }
+    RunResult wait();
+
+private:
+    TempDir io_;
+    pid_t pid_ = -1;
 };
 
 // Runs the program in dir with the arguments, standard input from options.
