@@ -38,8 +38,7 @@ TEST_P(LineReaderTest, Pieces) { EXPECT_EQ(pieces(GetParam().input), GetParam().
 
 const std::string x84(84, 'x');
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LineReaderTest,
+INSTANTIATE_TEST_SUITE_P(common, LineReaderTest,
     ::testing::Values(PieceCase{.name = "empty", .input = "", .expected = {}}, PieceCase{.name = "lines", .input = "a\nb\n", .expected = {"a\n", "b\n"}},
                       PieceCase{.name = "last line without line end", .input = "a\nb", .expected = {"a\n", "b"}},
                       PieceCase{.name = "crlf", .input = "a\r\nb\r\n", .expected = {"a\n", "b\n"}},
@@ -90,8 +89,7 @@ TEST_P(LineReaderBoundaryTest, Pieces)
     EXPECT_EQ(pieces(input), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LineReaderBoundaryTest,
+INSTANTIATE_TEST_SUITE_P(common, LineReaderBoundaryTest,
     ::testing::Values(
         BoundaryCase{.name = "line across the end", .offset = 10, .tail = std::string(30, 'y') + "\n", .expected = {std::string(30, 'y') + "\n"}},
         BoundaryCase{.name = "long line across the end", .offset = 40, .tail = std::string(100, 'y') + "\n", .expected = {std::string(84, 'y'), std::string(16, 'y') + "\n"}},
@@ -107,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundaryCase{.name = "input ends at the end without line feed", .offset = 5, .tail = "abcde", .expected = {"abcde"}}),
     testutil::byName);
 
-TEST(Console, YesNoByFirstCharacter)
+TEST(commonConsole, YesNoByFirstCharacter)
 {
     for (const char* yes : {"", "y", "yes", "x", "Y", " n"})
         EXPECT_TRUE(console::isYes(yes)) << yes;
@@ -115,7 +113,7 @@ TEST(Console, YesNoByFirstCharacter)
         EXPECT_FALSE(console::isYes(no)) << no;
 }
 
-TEST(Console, AnswersAreWholeLines)
+TEST(commonConsole, AnswersAreWholeLines)
 {
     std::istringstream in("first\r\nsecond line\nlast");
     EXPECT_EQ(console::readAnswer(in), "first");
@@ -125,7 +123,7 @@ TEST(Console, AnswersAreWholeLines)
     EXPECT_EQ(console::readAnswer(in), "");
 }
 
-TEST(Console, DefaultExtensionOnlyWithoutDot)
+TEST(commonConsole, DefaultExtensionOnlyWithoutDot)
 {
     EXPECT_EQ(console::withDefaultExtension("places", ".csv"), "places.csv");
     EXPECT_EQ(console::withDefaultExtension("dir.old/places", ".csv"), "dir.old/places");
@@ -201,12 +199,12 @@ TEST_P(OutputFileTest, EndingSignalLeavesNothing)
     EXPECT_EQ(dir.list(), std::vector<std::string>{"out.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OutputFileTest,
+INSTANTIATE_TEST_SUITE_P(common, OutputFileTest,
                          ::testing::Values(TemporaryCase{.name = "unnamed", .temporary = OutputFile::Temporary::unnamedWherePossible, .entriesWhileWriting = 1},
                                            TemporaryCase{.name = "named", .temporary = OutputFile::Temporary::named, .entriesWhileWriting = 2}),
                          testutil::byName);
 
-TEST(OutputFile, SameFile)
+TEST(commonOutputFile, SameFile)
 {
     testutil::TempDir dir;
     dir.write("a", "x");
@@ -220,7 +218,7 @@ TEST(OutputFile, SameFile)
     EXPECT_FALSE(isSameFile(dir.file("a"), dir.file("missing")));
 }
 
-TEST(OutputFile, CannotCreateInMissingDirectoryOrOverDirectory)
+TEST(commonOutputFile, CannotCreateInMissingDirectoryOrOverDirectory)
 {
     testutil::TempDir dir;
     EXPECT_FALSE(OutputFile(dir.file("missing/out.txt")).isOpen());
@@ -232,7 +230,7 @@ TEST(OutputFile, CannotCreateInMissingDirectoryOrOverDirectory)
 
 // The reader tells whether each piece held a byte of 0x80 or above, also for
 // pieces built across the end of its buffer, after a CR or in long lines.
-TEST(LineReaderAscii, MatchesEveryPiece)
+TEST(commonLineReader, MatchesEveryPiece)
 {
     std::string input;
     for (std::size_t i = 0; input.size() < 3 * LineReader::bufferSize; ++i) {
@@ -268,8 +266,7 @@ class Utf8Check : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Check, WellFormed) { EXPECT_EQ(charset::isUtf8(GetParam().input), GetParam().valid); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8Check,
+INSTANTIATE_TEST_SUITE_P(common, Utf8Check,
     ::testing::Values(Utf8Case{.name = "empty", .input = "", .valid = true}, Utf8Case{.name = "ascii", .input = "Home,1", .valid = true},
                       Utf8Case{.name = "two bytes", .input = "Z\xc3\xbcrich", .valid = true}, Utf8Case{.name = "three bytes", .input = "\xe2\x82\xac", .valid = true},
                       Utf8Case{.name = "four bytes", .input = "\xf0\x9f\x8c\x8d", .valid = true}, Utf8Case{.name = "highest", .input = "\xf4\x8f\xbf\xbf", .valid = true},
@@ -284,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every byte the set defines comes back from its UTF-8 form unchanged; the
 // five it leaves undefined give no text at all.
-TEST(Charset, EveryByteRoundTrips)
+TEST(commonCharset, EveryByteRoundTrips)
 {
     for (int byte = 1; byte < 256; ++byte) {
         std::array<char, charset::maxUtf8Bytes> utf8{};
@@ -303,7 +300,7 @@ TEST(Charset, EveryByteRoundTrips)
     }
 }
 
-TEST(Charset, IsAsciiLooksAtEveryByte)
+TEST(commonCharset, IsAsciiLooksAtEveryByte)
 {
     const std::string ascii(40, 'a');
     EXPECT_TRUE(charset::isAscii(ascii));

@@ -109,8 +109,7 @@ std::string repeated(const std::string& text, int times)
 
 // The limits leave room for the banners and messages on the redirected standard
 // streams. quilodump's case is Program.WriteFailureLeavesEarlierCsv in its tests.
-INSTANTIATE_TEST_SUITE_P(
-    Programs, FileSizeLimit,
+INSTANTIATE_TEST_SUITE_P(programs, FileSizeLimit,
     ::testing::Values(LimitCase{.name = "quilopack", .program = QUILOPACK_BIN, .args = {"in", "out"}, .inputFile = "in.csv", .input = repeated(csvLine + "\n", 10),
                                 .output = "out.pdb", .limit = 300},
                       LimitCase{.name = "quiloway", .program = QUILOWAY_BIN, .args = {"in", "out"}, .inputFile = "in.gpx", .input = gpxFile(repeated(gpxWaypoint, 10)), .output = "out.csv",
@@ -157,8 +156,7 @@ TEST_P(UnusableInput, ClearMessage)
     EXPECT_EQ(dir.list(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnusableInput,
+INSTANTIATE_TEST_SUITE_P(programs, UnusableInput,
     ::testing::Values(
         InputCase{.name = "quiloway directory", .program = QUILOWAY_BIN, .kind = Input::directory, .inputFile = "in.gpx", .args = {"in", "out"}, .status = 1,
                   .err = "Error: could not read in.gpx\n", .output = "out.csv", .after = "earlier\n"},
@@ -212,8 +210,7 @@ TEST_P(OutputIsInput, RefusedBeforeWriting)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OutputIsInput,
+INSTANTIATE_TEST_SUITE_P(programs, OutputIsInput,
     ::testing::Values(
         SameFileCase{.name = "quilopack same name", .program = QUILOPACK_BIN, .args = {"same.pdb", "same"}, .input = "same.pdb", .link = Link::none, .output = "same.pdb"},
         SameFileCase{.name = "quilopack hard link", .program = QUILOPACK_BIN, .args = {"in", "out"}, .input = "in.csv", .link = Link::hard, .output = "out.pdb"},
@@ -230,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Only the whole first line, with or without its line end, and the whole file
 // make a database; every other cut is reported and writes nothing.
-TEST(CutInput, QuilopackCsvCutAtEveryLength)
+TEST(quilopack, CsvCutAtEveryLength)
 {
     const std::string first = csvLine;
     const std::string whole = first + "\nWork,1,S,2,E,3 m,0,E,0";
@@ -255,7 +252,7 @@ TEST(CutInput, QuilopackCsvCutAtEveryLength)
 
 // A file cut anywhere but between complete top-level parts is reported; a
 // waypoint is written once its opening tag is complete, with what was read of it.
-TEST(CutInput, QuilowayGpxCutAtEveryLength)
+TEST(quiloway, GpxCutAtEveryLength)
 {
     const std::string whole = "<?xml version=\"1.0\"?>\n" + gpxFile(gpxWaypoint);
     const std::size_t declared = whole.find("?>") + 2;
@@ -286,7 +283,7 @@ TEST(CutInput, QuilowayGpxCutAtEveryLength)
 // Too short for the header, records starting past the end, whole records and
 // a part record: each length gives its own clear outcome, and the earlier CSV
 // survives every cut that is unusable.
-TEST(CutInput, QuilodumpDatabaseCutAtEveryLengthTo300)
+TEST(quilodump, DatabaseCutAtEveryLengthTo300)
 {
     const std::string& db = builtDatabase();
     ASSERT_EQ(db.size(), databaseSize(3));
@@ -329,7 +326,7 @@ TEST(CutInput, QuilodumpDatabaseCutAtEveryLengthTo300)
 
 // ---- lines of a megabyte
 
-TEST(HugeLine, QuilopackReportsEveryPieceAndWritesNothing)
+TEST(quilopack, HugeLineReportedPieceByPiece)
 {
     TempDir dir;
     dir.write("in.csv", csvLine + "\n" + megabyte + "\n" + csvLine + "\n");
@@ -343,7 +340,7 @@ TEST(HugeLine, QuilopackReportsEveryPieceAndWritesNothing)
     EXPECT_FALSE(dir.exists("out.pdb"));
 }
 
-TEST(HugeLine, QuilowayCutsTheValueAndReadsOn)
+TEST(quiloway, HugeLineValueCutAndReadOn)
 {
     TempDir dir;
     dir.write("in.gpx", gpxFile("<wpt lat=\"1\" lon=\"2\">\n<desc>" + megabyte + "</desc>\n<cmt>" + std::string(1 << 20, '>') +
@@ -366,9 +363,9 @@ struct NulCase {
 
 void PrintTo(const NulCase& c, std::ostream* os) { *os << c.name; }
 
-class QuilopackNul : public ::testing::TestWithParam<NulCase> {};
+class NulInCsv : public ::testing::TestWithParam<NulCase> {};
 
-TEST_P(QuilopackNul, EndsTheLine)
+TEST_P(NulInCsv, EndsTheLine)
 {
     const auto& c = GetParam();
     TempDir dir;
@@ -383,8 +380,7 @@ TEST_P(QuilopackNul, EndsTheLine)
 const std::string nul(1, '\0');
 const std::string located = "Error in location: ";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QuilopackNul,
+INSTANTIATE_TEST_SUITE_P(quilopack, NulInCsv,
     ::testing::Values(
         NulCase{.name = "inside the name", .input = "Ho" + nul + "me,1,N,1,E,,0,E,0\n", .status = 1, .out = located + "Ho -- not enough fields.\n" + fixErrors, .err = ""},
         NulCase{.name = "at the line start", .input = nul + csvLine + "\n", .status = 1, .out = located + " -- not enough fields.\n" + fixErrors, .err = ""},
@@ -395,9 +391,9 @@ INSTANTIATE_TEST_SUITE_P(
                 .out = located + "Home,1,N,1,E, -- not enough fields.\n" + fixErrors, .err = ""}),
     byName);
 
-class QuilowayNul : public ::testing::TestWithParam<NulCase> {};
+class NulInGpx : public ::testing::TestWithParam<NulCase> {};
 
-TEST_P(QuilowayNul, LeftOutOfFields)
+TEST_P(NulInGpx, LeftOutOfFields)
 {
     const auto& c = GetParam();
     TempDir dir;
@@ -409,8 +405,7 @@ TEST_P(QuilowayNul, LeftOutOfFields)
     EXPECT_EQ(dir.read("out.csv"), c.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QuilowayNul,
+INSTANTIATE_TEST_SUITE_P(quiloway, NulInGpx,
     ::testing::Values(
         NulCase{.name = "inside the desc", .input = gpxFile("<wpt lat=\"1\" lon=\"2\">\n<desc>Wh" + nul + "ite</desc>\n</wpt>\n"), .status = 0,
                 .out = "White,1,N,2,E,,0,W,0\n", .err = ""},
@@ -465,8 +460,7 @@ const std::string n95(95, 'n'), n96(96, 'n');
 // A directory and a database name of 12 that give an output file name of 99, then 100 characters.
 const std::string outDir99 = std::string(82, 'd') + "/", outDir100 = std::string(83, 'd') + "/";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NameLength,
+INSTANTIATE_TEST_SUITE_P(programs, NameLength,
     ::testing::Values(
         NameCase{.name = "quilopack input of 99", .program = QUILOPACK_BIN, .args = {n95, "out"}, .input = "", .inputFile = n95 + ".csv", .status = 0, .err = "", .output = "out.pdb"},
         NameCase{.name = "quilopack input of 100", .program = QUILOPACK_BIN, .args = {n96, "out"}, .input = "", .inputFile = n96 + ".csv", .status = 1,
@@ -598,8 +592,7 @@ TEST_P(OutputTarget, ReplacedOrRefused)
 
 const std::string refused = "Error: could not create out.csv\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OutputTarget,
+INSTANTIATE_TEST_SUITE_P(quiloway, OutputTarget,
     ::testing::Values(TargetCase{.name = "symbolic link to a file", .kind = Target::symlinkToFile, .status = 0, .err = ""},
                       TargetCase{.name = "symbolic link to nothing yet", .kind = Target::danglingSymlink, .status = 0, .err = ""},
                       TargetCase{.name = "symbolic link to a device", .kind = Target::symlinkToDevice, .status = 1, .err = refused},
@@ -610,7 +603,7 @@ INSTANTIATE_TEST_SUITE_P(
     byName);
 
 // Run as root, the file's owner and group stay those it had.
-TEST(OutputTarget, OwnerKeptWhenRoot)
+TEST(quiloway, OutputOwnerKeptWhenRoot)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give the file another owner";
@@ -685,8 +678,7 @@ TEST_P(EndingSignal, LeavesNoTemporaryFile)
     EXPECT_EQ(dir.list(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EndingSignal,
+INSTANTIATE_TEST_SUITE_P(programs, EndingSignal,
     ::testing::Values(SignalCase{.name = "quiloway SIGINT", .program = QUILOWAY_BIN, .signal = SIGINT, .inputFile = "in.gpx", .output = "out.csv", .writing = true},
                       SignalCase{.name = "quiloway SIGTERM", .program = QUILOWAY_BIN, .signal = SIGTERM, .inputFile = "in.gpx", .output = "out.csv", .writing = true},
                       SignalCase{.name = "quiloway SIGHUP", .program = QUILOWAY_BIN, .signal = SIGHUP, .inputFile = "in.gpx", .output = "out.csv", .writing = true},
@@ -716,7 +708,7 @@ TEST_P(ClosedDescriptors, CsvHoldsOnlyItsLines)
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.gpx", "out.csv"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ClosedDescriptors,
+INSTANTIATE_TEST_SUITE_P(quiloway, ClosedDescriptors,
                          ::testing::Values(ClosedCase{.name = "standard input", .closed = {0}}, ClosedCase{.name = "standard output", .closed = {1}},
                                            ClosedCase{.name = "standard error", .closed = {2}},
                                            ClosedCase{.name = "standard input and error", .closed = {0, 2}},
@@ -764,8 +756,7 @@ TEST_P(FailingStdout, ReportedAfterTheJob)
 
 const std::string badCsv = "Home,38.5,X,77.0,W,17 m,5,W,4\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FailingStdout,
+INSTANTIATE_TEST_SUITE_P(programs, FailingStdout,
     ::testing::Values(
         StdoutCase{.name = "quilopack full", .program = QUILOPACK_BIN, .args = {"in", "out"}, .inputFile = "in.csv", .input = csvLine + "\n", .kind = Stdout::full, .output = "out.pdb"},
         StdoutCase{.name = "quilopack line errors full", .program = QUILOPACK_BIN, .args = {"in", "out"}, .inputFile = "in.csv", .input = badCsv, .kind = Stdout::full, .output = ""},
@@ -779,7 +770,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- a stored database name with control bytes
 
-TEST(ControlBytes, QuilodumpNameMadePrintable)
+TEST(quilodump, ControlBytesInNameMadePrintable)
 {
     std::string db = builtDatabase();
     const std::string stored = "A\x1b[2J\nB\x7f";

@@ -36,7 +36,7 @@ std::vector<std::string> texts(const std::string& input)
     return result;
 }
 
-TEST(CsvInput, Pieces)
+TEST(quilopackInput, Pieces)
 {
     struct Case {
         const char* name;
@@ -72,7 +72,7 @@ TEST(CsvInput, Pieces)
 // The same pieces and the same judgement of high bytes as the line reader
 // the other tools use, on inputs over several blocks with CR, NUL, Ctrl-Z and
 // high bytes everywhere, block ends included.
-TEST(CsvInput, MatchesLineReader)
+TEST(quilopackInput, MatchesLineReader)
 {
     std::mt19937 random(16);
     const std::string specials = "\r\r\r\n\n\0\xe9\xc3\xa9,";

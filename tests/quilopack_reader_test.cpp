@@ -38,8 +38,7 @@ TEST_P(NumberReader, Reads)
 
 constexpr Number invalid(char c, double value = invalidNumber) { return {.value = value, .valid = false, .invalid = c}; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NumberReader,
+INSTANTIATE_TEST_SUITE_P(quilopack, NumberReader,
     ::testing::Values(NumberCase{.name = "empty", .input = "", .want = {.value = 0}},
                       NumberCase{.name = "integer", .input = "38", .want = {.value = 38}},
                       NumberCase{.name = "trailing dot", .input = "38.", .want = {.value = 38}},
@@ -70,8 +69,7 @@ class Convert2DM : public ::testing::TestWithParam<ConvertCase> {};
 
 TEST_P(Convert2DM, Rewrites) { EXPECT_EQ(convert2DM(GetParam().input), GetParam().want); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Convert2DM,
+INSTANTIATE_TEST_SUITE_P(quilopack, Convert2DM,
     ::testing::Values(ConvertCase{.name = "half degree", .input = "38.5", .want = "38:30.0"},
                       ConvertCase{.name = "short minutes", .input = "38.123", .want = "38:7.38"},
                       ConvertCase{.name = "three digit degrees", .input = "122.4194", .want = "122:25.164"},
@@ -103,7 +101,7 @@ std::string fastMinutes(double minutes)
 // value the reader took as degrees less 200/60, as of "0:x"), and the values where
 // rounding to six decimals is closest to a tie: exact halves (odd multiples
 // of 1/128, which round to even) and the doubles nearest to a half-millionth.
-TEST(FormatMinutes, MatchesPrintf)
+TEST(quilopackFormatMinutes, MatchesPrintf)
 {
     std::mt19937_64 random(15);
     std::uniform_real_distribution<double> anyMinutes(0, 60);
@@ -137,7 +135,7 @@ TEST(FormatMinutes, MatchesPrintf)
 // "%.0f:%f" cut to 13 and trimmed, on one and a half million values: any degrees, the
 // values of six-decimal texts as files hold them, and values below zero, as
 // the reader gives for a text like "0:x".
-TEST(FormatDM, MatchesPrintf)
+TEST(quilopackFormatDM, MatchesPrintf)
 {
     const auto reference = [](double v) {
         double degrees = 0;
@@ -175,7 +173,7 @@ TEST(FormatDM, MatchesPrintf)
     EXPECT_EQ(mismatches, 0u) << "of " << values.size();
 }
 
-TEST(MoveField, CopiesCutsAndZeroFills)
+TEST(quilopackMoveField, CopiesCutsAndZeroFills)
 {
     std::array<char, 18> field;
     field.fill('#');
@@ -198,7 +196,7 @@ TEST(MoveField, CopiesCutsAndZeroFills)
 }
 
 // Commas are found in every 8-byte word of a line of up to 84 characters.
-TEST(MoveField, FindsCommasInEveryWord)
+TEST(quilopackMoveField, FindsCommasInEveryWord)
 {
     for (std::size_t at = 0; at < LineFields::maxLine; ++at) {
         std::string text(LineFields::maxLine, 'x');
@@ -212,7 +210,7 @@ TEST(MoveField, FindsCommasInEveryWord)
     }
 }
 
-TEST(ReadDls, ChecksRangeAndFirstCharacter)
+TEST(quilopackReadDls, ChecksRangeAndFirstCharacter)
 {
     EXPECT_EQ(readDls("0"), 0);
     EXPECT_EQ(readDls("6\n"), 6);
@@ -267,8 +265,7 @@ TEST_P(ReaderLine, ReportsAndStores)
 
 const std::string E = "Error in location: ";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReaderLine,
+INSTANTIATE_TEST_SUITE_P(quilopack, ReaderLine,
     ::testing::Values(LineCase{.name = "example converted",
                                .line = "Home,38.8977,N,77.0365,W,17 m,5,W,4\n",
                                .fields = {"Home", "38:53.862", "77:2.19", "17 m", "5"},
@@ -399,7 +396,7 @@ std::vector<std::string> namesAfterReading(const std::string& csv, bool sortP)
     return names;
 }
 
-TEST(StoreRecords, SortsByUnsignedBytesNewestFirst)
+TEST(quilopackStoreRecords, SortsByUnsignedBytesNewestFirst)
 {
     struct Case {
         const char* name;
@@ -428,7 +425,7 @@ TEST(StoreRecords, SortsByUnsignedBytesNewestFirst)
         EXPECT_EQ(namesAfterReading(c.input, c.sortP), c.want) << c.name;
 }
 
-TEST(StoreRecords, EqualNamesComeOutInReverseInputOrder)
+TEST(quilopackStoreRecords, EqualNamesComeOutInReverseInputOrder)
 {
     std::istringstream in("Same,1,N,1,E,,0,E,1\nOther,1,N,1,E,,0,E,0\nSame,1,N,1,E,,0,E,2\nSame,1,N,1,E,,0,E,3\n");
     std::ostringstream out;
@@ -444,7 +441,7 @@ TEST(StoreRecords, EqualNamesComeOutInReverseInputOrder)
 // Many lines in a scrambled order, with repeated names and names that share
 // their first 8 or 16 bytes: the records come out ordered by name, equal names
 // by falling line number (kept in the latitude field).
-TEST(StoreRecords, SortsManyLinesByNameThenNewestFirst)
+TEST(quilopackStoreRecords, SortsManyLinesByNameThenNewestFirst)
 {
     const std::vector<std::string> names{"Harbour", "Harbour Light", "Harbour Lights", "Harbour Lighthous",
                                          "Harbour Lighthouse", "harbour", "Mill", "Mil", "M", "Old Mill Stream A",
@@ -475,7 +472,7 @@ TEST(StoreRecords, SortsManyLinesByNameThenNewestFirst)
     EXPECT_EQ(seen, std::vector<int>(lines, 1));
 }
 
-TEST(StoreRecords, LongLinesAndLineEnds)
+TEST(quilopackStoreRecords, LongLinesAndLineEnds)
 {
     struct Case {
         const char* name;
@@ -541,8 +538,7 @@ const std::string accented17 = "\xc3\x80\xc3\x81\xc3\x82\xc3\x83\xc3\x84\xc3\x85
 // 84 characters, 85 bytes: the last character, an 'é' after the DLS digit, spans bytes 84 and 85.
 const std::string accented84 = "Home,38.5,N,77.0,W," + std::string(58, ' ') + ",5,W,4\xc3\xa9";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReaderCharset,
+INSTANTIATE_TEST_SUITE_P(quilopack, ReaderCharset,
     ::testing::Values(
         CharsetCase{.name = "ascii unchanged",
                     .input = "Zurich" + rest + "\nO'Hare?" + rest + "\n",

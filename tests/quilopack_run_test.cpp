@@ -46,9 +46,9 @@ struct RunCase {
 
 std::ostream& operator<<(std::ostream& os, const RunCase& c) { return os << c.name; }
 
-class QuilopackRun : public ::testing::TestWithParam<RunCase> {};
+class Run : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(QuilopackRun, Behaves)
+TEST_P(Run, Behaves)
 {
     const auto& c = GetParam();
     testutil::TempDir dir;
@@ -81,8 +81,7 @@ TEST_P(QuilopackRun, Behaves)
 
 const std::string tooLong(96, 'x');
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QuilopackRun,
+INSTANTIATE_TEST_SUITE_P(quilopack, Run,
     ::testing::Values(RunCase{.name = "help", .args = {"-h"}, .err = usage},
                       RunCase{.name = "slash option", .args = {"/x"}, .err = usage},
                       RunCase{.name = "absolute path is an option", .args = {"/data/places.csv", "out"}, .err = usage},
@@ -225,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Error in location: bad,1,Q,1,E,,0,E,0 at character Q\n" + fixErrors}),
     testutil::byName);
 
-TEST(QuilopackRunFiles, FailedRunLeavesEarlierDatabaseIntact)
+TEST(quilopack, FailedRunLeavesEarlierDatabaseIntact)
 {
     testutil::TempDir dir;
     dir.write("bad.csv", "bad,1,Q,1,E,,0,E,0\n");
@@ -234,7 +233,7 @@ TEST(QuilopackRunFiles, FailedRunLeavesEarlierDatabaseIntact)
     EXPECT_EQ(dir.read("out.pdb"), "earlier");
 }
 
-TEST(QuilopackRunFiles, ReplacesEarlierDatabase)
+TEST(quilopack, ReplacesEarlierDatabase)
 {
     testutil::TempDir dir;
     dir.write("in.csv", "");
@@ -244,7 +243,7 @@ TEST(QuilopackRunFiles, ReplacesEarlierDatabase)
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.csv", "out.pdb"}));
 }
 
-TEST(QuilopackRunFiles, TooManyLocations)
+TEST(quilopack, TooManyLocations)
 {
     testutil::TempDir dir;
     std::string csv;
@@ -264,7 +263,7 @@ TEST(QuilopackRunFiles, TooManyLocations)
     EXPECT_EQ(db.substr(76, 2), "\xff\xff");
 }
 
-TEST(QuilopackRunFiles, InputThatIsADirectory)
+TEST(quilopack, InputThatIsADirectory)
 {
     testutil::TempDir dir;
     std::filesystem::create_directory(dir.file("d.csv"));
@@ -275,7 +274,7 @@ TEST(QuilopackRunFiles, InputThatIsADirectory)
 }
 
 // A character the handheld lacks is a warning, not an error: the database is written.
-TEST(QuilopackRunFiles, CharacterOutsideTheSetWarnsAndWrites)
+TEST(quilopack, CharacterOutsideTheSetWarnsAndWrites)
 {
     testutil::TempDir dir;
     const std::string tokyo = "\xe6\x9d\xb1\xe4\xba\xac,35.69,N,139.69,E,40 m,9,E,0";
@@ -291,7 +290,7 @@ TEST(QuilopackRunFiles, CharacterOutsideTheSetWarnsAndWrites)
     EXPECT_EQ(std::string(db.data() + firstLocation(2) + pdb::recordSize), "Z\xfcrich");
 }
 
-TEST(QuilopackRunFiles, BundledExample)
+TEST(quilopack, BundledExample)
 {
     testutil::TempDir dir;
     dir.write("places.csv", testutil::readFile(EXAMPLES_DIR "/places.csv"));

@@ -35,7 +35,7 @@ std::string expectedHeader(const std::string& name, std::uint16_t n, std::uint32
     return h;
 }
 
-TEST(Writer, EmptyDatabase)
+TEST(quilopackWriter, EmptyDatabase)
 {
     const std::uint32_t now = 0xE1020304;
     std::string expected = expectedHeader("Places", 3, now);
@@ -45,7 +45,7 @@ TEST(Writer, EmptyDatabase)
     EXPECT_EQ(expected.size(), 128u);
 }
 
-TEST(Writer, OneLocation)
+TEST(quilopackWriter, OneLocation)
 {
     pdb::LocationRecord rec{};
     std::copy_n("Home", 4, rec.name.begin());
@@ -63,7 +63,7 @@ TEST(Writer, OneLocation)
 
 // Each location record follows the list, its two zero bytes and the leading
 // records, in list order.
-TEST(Writer, OffsetsPast65535UseAllFourBytes)
+TEST(quilopackWriter, OffsetsPast65535UseAllFourBytes)
 {
     const std::size_t locations = 900;
     const std::size_t n = pdb::leadingRecords + locations;
@@ -81,7 +81,7 @@ TEST(Writer, OffsetsPast65535UseAllFourBytes)
 }
 
 // The stamp lies between two readings of the system clock, counted from 1904-01-01.
-TEST(Writer, ClockCountsFrom1904)
+TEST(quilopackWriter, ClockCountsFrom1904)
 {
     using namespace std::chrono;
     const auto palmSeconds = [] {

@@ -82,8 +82,7 @@ const std::string perLine = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
 
 const std::string oneLine = replaceAll(replaceAll(perLine, "\n  ", ""), ">\n<", "><");
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, LayoutTest,
+INSTANTIATE_TEST_SUITE_P(quiloway, LayoutTest,
     ::testing::Values(
         LayoutCase{"one element per line", perLine},
         LayoutCase{"one line as handhelds write", oneLine},
@@ -259,7 +258,7 @@ private:
     std::mt19937 rng_;
 };
 
-TEST(Generated, SameWaypointsAsExpat)
+TEST(quilowayExpat, SameWaypointsAsExpat)
 {
     int compared = 0;
     for (unsigned seed = 1; seed <= 2000; ++seed) {

@@ -278,8 +278,7 @@ TEST_P(PalmPdbReadsTest, DatabaseFromQuilopack)
 // Degree-minute text stays as it is when converted.
 const Place southEast{"Cape Point", "34:21.42", 'S', "18:29.82", 'E', "238 m", "2", 'E', 0};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PalmPdbReadsTest,
+INSTANTIATE_TEST_SUITE_P(quilopack, PalmPdbReadsTest,
     ::testing::Values(PackCase{"no locations", {"places.csv", "Empty"}, "Empty.pdb", "Empty", {}, {}},
                       PackCase{"one location", {"places.csv", "Home"}, "Home.pdb", "Home", {home}, {home}},
                       PackCase{"sorted and converted", {"places.csv", "Places"}, "Places.pdb", "Places",
@@ -295,7 +294,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PackCase{"empty name", {"places.csv", ".pdb"}, ".pdb", "", {home}, {home}}),
     testutil::byName);
 
-TEST_F(PalmPdbTest, DatabasePastSixteenBitOffsets)
+using quilopackPalmPdb = PalmPdbTest;
+
+TEST_F(quilopackPalmPdb, DatabasePastSixteenBitOffsets)
 {
     std::vector<Place> places = manyPlaces(1000);
     std::vector<Place> sorted(places.rbegin(), places.rend());
@@ -334,7 +335,7 @@ TEST_P(PalmPdbWritesTest, QuilodumpExports)
     EXPECT_TRUE(sameBytes(csvText(places), dir.read("Places.csv")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PalmPdbWritesTest,
+INSTANTIATE_TEST_SUITE_P(quilodump, PalmPdbWritesTest,
                          ::testing::Values(WrittenCase{"no locations", {}}, WrittenCase{"several", mixed},
                                            WrittenCase{"accented names", accented},
                                            WrittenCase{"first record past byte 65535", manyPlaces(9000)}),
@@ -479,12 +480,14 @@ TEST_P(GpsbabelGpxTest, ThroughAllThreePrograms)
     EXPECT_EQ(dir.read("export/Places.csv"), exported);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, GpsbabelGpxTest, ::testing::Values("gpx", "gpx,gpxver=1.1"),
+INSTANTIATE_TEST_SUITE_P(quiloway, GpsbabelGpxTest, ::testing::Values("gpx", "gpx,gpxver=1.1"),
                          [](const auto& info) { return caseName(info.param); });
 
 // Some writers give lon first; gpsbabel reads the same places from that file
 // as quiloway does, and writes them back lat first.
-TEST_F(GpsbabelTest, LonBeforeLat)
+using quilowayGpsbabel = GpsbabelTest;
+
+TEST_F(quilowayGpsbabel, LonBeforeLat)
 {
     TempDir dir;
     dir.write("lonfirst.gpx", lonFirstGpx());
