@@ -1,6 +1,5 @@
 #include "charset.h"
 #include "console.h"
-#include "linereader.h"
 #include "outputfile.h"
 #include "process.h"
 #include "testutil.h"
@@ -11,99 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::vector<std::string> pieces(const std::string& input)
-{
-    std::istringstream in(input);
-    LineReader reader(in);
-    std::vector<std::string> result;
-    std::string_view piece;
-    while (reader.next(piece))
-        result.emplace_back(piece);
-    EXPECT_FALSE(reader.failed());
-    return result;
-}
-
-struct PieceCase {
-    const char* name;
-    std::string input;
-    std::vector<std::string> expected;
-};
-
-std::ostream& operator<<(std::ostream& os, const PieceCase& c) { return os << c.name; }
-
-class LineReaderTest : public ::testing::TestWithParam<PieceCase> {};
-
-TEST_P(LineReaderTest, Pieces) { EXPECT_EQ(pieces(GetParam().input), GetParam().expected); }
-
-const std::string x84(84, 'x');
-
-INSTANTIATE_TEST_SUITE_P(common, LineReaderTest,
-    ::testing::Values(PieceCase{.name = "empty", .input = "", .expected = {}}, PieceCase{.name = "lines", .input = "a\nb\n", .expected = {"a\n", "b\n"}},
-                      PieceCase{.name = "last line without line end", .input = "a\nb", .expected = {"a\n", "b"}},
-                      PieceCase{.name = "crlf", .input = "a\r\nb\r\n", .expected = {"a\n", "b\n"}},
-                      PieceCase{.name = "cr dropped before the cut", .input = "\r\r" + x84 + "\r\n", .expected = {x84, "\n"}},
-                      PieceCase{.name = "long line in pieces", .input = x84 + "yz\n", .expected = {x84, "yz\n"}},
-                      PieceCase{.name = "83 characters and line end fit", .input = std::string(83, 'x') + "\n", .expected = {std::string(83, 'x') + "\n"}},
-                      PieceCase{.name = "ctrl-z ends input", .input = "a\nb\x1a" "c\nd\n", .expected = {"a\n", "b"}},
-                      PieceCase{.name = "ctrl-z at line start", .input = "a\n\x1a" "b\n", .expected = {"a\n"}},
-                      PieceCase{.name = "nul ends the text of its piece", .input = std::string("ab\0cd\nef\n", 9), .expected = {"ab", "ef\n"}},
-                      PieceCase{.name = "blank lines", .input = "\n\n", .expected = {"\n", "\n"}},
-                      PieceCase{.name = "cr inside a line", .input = "a\rb\n", .expected = {"ab\n"}},
-                      PieceCase{.name = "several crs before the line feed", .input = "a\r\r\nb", .expected = {"a\n", "b"}},
-                      PieceCase{.name = "83 characters and crlf fit", .input = std::string(83, 'x') + "\r\n", .expected = {std::string(83, 'x') + "\n"}},
-                      PieceCase{.name = "84 characters then crlf", .input = x84 + "\r\ny\n", .expected = {x84, "\n", "y\n"}},
-                      PieceCase{.name = "nul before crlf", .input = std::string("a\0b\r\nc\n", 7), .expected = {"a", "c\n"}},
-                      PieceCase{.name = "lone cr at the end", .input = "a\r", .expected = {"a"}},
-                      PieceCase{.name = "only a cr", .input = "\r", .expected = {}},
-                      PieceCase{.name = "only crlf", .input = "\r\n", .expected = {"\n"}}),
-    testutil::byName);
-
-// Pieces around the end of the reader's buffer: the input is whole lines of
-// filler up to `offset` bytes before the buffer's end, then the tail.
-struct BoundaryCase {
-    const char* name;
-    std::size_t offset;
-    std::string tail;
-    std::vector<std::string> expected;  // the tail's pieces
-};
-
-std::ostream& operator<<(std::ostream& os, const BoundaryCase& c) { return os << c.name; }
-
-class LineReaderBoundaryTest : public ::testing::TestWithParam<BoundaryCase> {};
-
-TEST_P(LineReaderBoundaryTest, Pieces)
-{
-    const BoundaryCase& c = GetParam();
-    std::string input;
-    std::vector<std::string> expected;
-    const std::size_t fillerSize = LineReader::firstBufferSize - c.offset;
-    while (input.size() < fillerSize) {
-        const std::string line = std::string(std::min<std::size_t>(60, fillerSize - input.size() - 1), 'f') + "\n";
-        input += line;
-        expected.push_back(line);
-    }
-    ASSERT_EQ(input.size(), fillerSize);
-    input += c.tail;
-    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
-    EXPECT_EQ(pieces(input), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(common, LineReaderBoundaryTest,
-    ::testing::Values(
-        BoundaryCase{.name = "line across the end", .offset = 10, .tail = std::string(30, 'y') + "\n", .expected = {std::string(30, 'y') + "\n"}},
-        BoundaryCase{.name = "long line across the end", .offset = 40, .tail = std::string(100, 'y') + "\n", .expected = {std::string(84, 'y'), std::string(16, 'y') + "\n"}},
-        BoundaryCase{.name = "line ends at the end", .offset = 4, .tail = "abc\n", .expected = {"abc\n"}},
-        BoundaryCase{.name = "line feed first after the end", .offset = 84, .tail = x84 + "\n", .expected = {x84, "\n"}},
-        BoundaryCase{.name = "83 characters then line feed after the end", .offset = 83, .tail = std::string(83, 'y') + "\n", .expected = {std::string(83, 'y') + "\n"}},
-        BoundaryCase{.name = "cr last, line feed first after the end", .offset = 3, .tail = "ab\r\ncd\n", .expected = {"ab\n", "cd\n"}},
-        BoundaryCase{.name = "crlf first after the end", .offset = 2, .tail = "ab\r\ncd\n", .expected = {"ab\n", "cd\n"}},
-        BoundaryCase{.name = "cr at the end dropped before the cut", .offset = 50, .tail = std::string(50, 'y') + "\r" + std::string(34, 'y') + "z\n",
-                     .expected = {std::string(84, 'y'), "z\n"}},
-        BoundaryCase{.name = "nul first after the end", .offset = 1, .tail = std::string("a\0b\nc\n", 6), .expected = {"a", "c\n"}},
-        BoundaryCase{.name = "ctrl-z first after the end", .offset = 2, .tail = "ab\x1a" "cd\n", .expected = {"ab"}},
-        BoundaryCase{.name = "input ends at the end without line feed", .offset = 5, .tail = "abcde", .expected = {"abcde"}}),
-    testutil::byName);
 
 TEST(commonConsole, YesNoByFirstCharacter)
 {
@@ -226,30 +132,6 @@ TEST(commonOutputFile, CannotCreateInMissingDirectoryOrOverDirectory)
     ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
     EXPECT_FALSE(OutputFile(dir.file("loop")).isOpen());
     EXPECT_EQ(dir.list(), std::vector<std::string>{"loop"});
-}
-
-// The reader tells whether each piece held a byte of 0x80 or above, also for
-// pieces built across the end of its buffer, after a CR or in long lines.
-TEST(commonLineReader, MatchesEveryPiece)
-{
-    std::string input;
-    for (std::size_t i = 0; input.size() < 3 * LineReader::bufferSize; ++i) {
-        std::string line(i % 97, 'a' + static_cast<char>(i % 26));
-        if (i % 5 == 0 && !line.empty())
-            line[(i * 7) % line.size()] = '\xe9';
-        input += line + (i % 3 == 0 ? "\r\n" : "\n");
-    }
-    for (const std::size_t at : {LineReader::bufferSize - 1, LineReader::bufferSize, 2 * LineReader::bufferSize + 1})
-        input[at] = '\xfc';
-    std::istringstream in(input);
-    LineReader reader(in);
-    std::string_view piece;
-    std::size_t count = 0;
-    while (reader.next(piece)) {
-        EXPECT_EQ(reader.ascii(), charset::isAscii(piece)) << "piece " << count;
-        ++count;
-    }
-    EXPECT_GT(count, 1000u);
 }
 
 // ---- The handheld's character set

@@ -1,5 +1,5 @@
+#include "charset.h"
 #include "input.h"
-#include "linereader.h"
 #include "testutil.h"
 
 #include <random>
@@ -69,10 +69,40 @@ TEST(quilopackInput, Pieces)
         EXPECT_EQ(texts(c.input), c.want) << c.name;
 }
 
-// The same pieces and the same judgement of high bytes as the line reader
-// the other tools use, on inputs over several blocks with CR, NUL, Ctrl-Z and
-// high bytes everywhere, block ends included.
-TEST(quilopackInput, MatchesLineReader)
+// The rules byte by byte, as a reference: every CR is dropped, a Ctrl-Z ends
+// the input, a piece ends after a line feed or at 84 characters, and a NUL
+// ends the text of its piece.
+std::vector<Piece> referencePieces(const std::string& input)
+{
+    std::vector<Piece> result;
+    std::string piece;
+    std::size_t textLength = std::string::npos;
+    const auto finish = [&] {
+        const std::string text = piece.substr(0, textLength);
+        result.push_back({text, charset::isAscii(text)});
+        piece.clear();
+        textLength = std::string::npos;
+    };
+    for (const char c : input) {
+        if (c == '\r')
+            continue;
+        if (c == '\x1a')
+            break;
+        if (c == '\0' && textLength == std::string::npos)
+            textLength = piece.size();
+        piece.push_back(c);
+        if (c == '\n' || piece.size() == CsvInput::maxPiece)
+            finish();
+    }
+    if (!piece.empty())
+        finish();
+    return result;
+}
+
+// The same pieces and the same judgement of high bytes as the reference, on
+// inputs over several blocks with CR, NUL, Ctrl-Z and high bytes everywhere,
+// block ends included.
+TEST(quilopackInput, MatchesTheRules)
 {
     std::mt19937 random(16);
     const std::string specials = "\r\r\r\n\n\0\xe9\xc3\xa9,";
@@ -95,7 +125,7 @@ TEST(quilopackInput, MatchesLineReader)
         }
         if (round % 10 == 9)
             input[size - round * 1000] = '\x1a';
-        ASSERT_EQ(pieces<CsvInput>(input), pieces<LineReader>(input)) << "round " << round;
+        ASSERT_EQ(pieces<CsvInput>(input), referencePieces(input)) << "round " << round;
     }
 }
 
