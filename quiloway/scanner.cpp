@@ -4,6 +4,7 @@
 #include "fieldtext.h"
 #include "xmltokenizer.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -58,7 +59,15 @@ std::optional<Coordinate> coordinate(const AttributeValue& value, char positive,
     const char hemisphere = text.starts_with('-') ? negative : positive;
     if (text.starts_with('-') || text.starts_with('+'))
         text.remove_prefix(1);
-    text = firstChars(text, maxCoordinate);
+    // Printable ASCII, the common case, is one byte a character.
+    std::size_t ascii = 0;
+    while (ascii < text.size() && ascii <= maxCoordinate && text[ascii] > ' ' && text[ascii] < 0x7F &&
+           text[ascii] != ',')
+        ++ascii;
+    if (ascii > maxCoordinate || ascii == text.size())
+        text = text.substr(0, std::min(ascii, maxCoordinate));
+    else
+        text = firstChars(text, maxCoordinate);
     if (text.empty())
         return std::nullopt;
     for (const char c : text)
@@ -89,8 +98,8 @@ public:
 
     void put(std::string_view text)
     {
-        for (const char c : text)
-            data_[size_++] = c;
+        std::memcpy(data_.data() + size_, text.data(), text.size());
+        size_ += text.size();
     }
     void put(char c) { data_[size_++] = c; }
     bool full() const { return size_ >= flushAt; }

@@ -3,6 +3,7 @@
 #include "xmlreference.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -12,7 +13,7 @@ constexpr std::size_t maxReference = 32;  // longest entity name or character re
 
 // Classes of bytes the scans stop at. Every scan stops at '<', the byte after
 // each block, so the scans within a block need no bound check.
-enum : std::uint8_t { nameEnd = 1, space = 2, textEnd = 4, colonByte = 8 };
+enum : std::uint8_t { nameEnd = 1, space = 2, textEnd = 4, colonByte = 8, valueEnd = 16, textStop = 32 };
 
 constexpr std::array<std::uint8_t, 256> byteClasses = [] {
     std::array<std::uint8_t, 256> classes{};
@@ -20,9 +21,16 @@ constexpr std::array<std::uint8_t, 256> byteClasses = [] {
         classes[c] |= nameEnd;
     for (const unsigned char c : std::string_view(" \t\r\n"))
         classes[c] |= space;
+    for (const unsigned char c : std::string_view("<&\"' \t\r\n"))
+        classes[c] |= valueEnd;
     classes['<'] |= textEnd;
     classes['&'] |= textEnd;
     classes[':'] |= colonByte;
+    // Bytes that end a run of plain text: markup, references, commas, spaces,
+    // control bytes and the bytes of UTF-8 sequences.
+    for (int c = 0; c < 256; ++c)
+        if (c <= ' ' || c >= 0x7F || c == ',' || c == '<' || c == '&')
+            classes[static_cast<std::size_t>(c)] |= textStop;
     return classes;
 }();
 
@@ -38,6 +46,25 @@ const char* scanTo(const char* from, std::uint8_t classes)
     return from;
 }
 
+// The first '<' from `from` on, eight bytes at a time for the first few words
+// (the gaps between tags are short), then by memchr up to `last`, itself a '<'.
+const char* findTagStart(const char* from, const char* last)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        for (int i = 0; i < 4; ++i, from += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, from, sizeof word);  // within the padding after the block
+            const std::uint64_t x = word ^ (ones * '<');
+            // The lowest byte of x that is zero sets its top bit here; bytes above it may too.
+            const std::uint64_t zero = (x - ones) & ~x & (ones * 0x80);
+            if (zero != 0)
+                return from + std::countr_zero(zero) / 8;
+        }
+    }
+    return static_cast<const char*>(std::memchr(from, '<', static_cast<std::size_t>(last - from) + 1));
+}
+
 }  // namespace
 
 XmlTokenizer::XmlTokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames)
@@ -51,12 +78,7 @@ XmlTokenizer::XmlTokenizer(BlockReader& reader, std::vector<std::string_view> at
 bool XmlTokenizer::skipText()
 {
     for (;;) {
-        const char* q = p_;
-        for (int i = 0; i < 64 && *q != '<'; ++i)
-            ++q;  // the byte after the block is '<'
-        if (*q != '<')
-            q = static_cast<const char*>(std::memchr(q, '<', static_cast<std::size_t>(end_ - q) + 1));
-        p_ = q;
+        p_ = findTagStart(p_, end_);
         if (p_ != end_)
             return true;
         if (!refill())
@@ -80,8 +102,18 @@ bool XmlTokenizer::readText()
             for (const char r : reference_)
                 sink_->add(r);
         } else {
-            const char* q = scanTo(p_, textEnd);
-            sink_->add(std::string_view(p_, static_cast<std::size_t>(q - p_)));
+            // A plain run, single spaces between its bytes, the common case.
+            const char* q = p_;
+            for (;;) {
+                q = scanTo(q, textStop);
+                if (*q != ' ' || q == p_ || (classOf(q[1]) & textStop) != 0)
+                    break;
+                q += 2;
+            }
+            const bool plain = (classOf(*q) & textEnd) != 0;
+            if (!plain)
+                q = scanTo(q, textEnd);
+            sink_->add(std::string_view(p_, static_cast<std::size_t>(q - p_)), plain);
             p_ = q;
         }
     }
@@ -160,8 +192,9 @@ Token XmlTokenizer::next()
 }
 
 // The common tags "<name>", "<name/>" and "</name>" when they lie whole in
-// the block; false, having read nothing, for any other, and for comments,
-// CDATA sections, declarations and processing instructions.
+// the block, and start tags whose name does; false, having read nothing, for
+// any other, and for comments, CDATA sections, declarations and processing
+// instructions.
 bool XmlTokenizer::quickTag(Token& token)
 {
     if (*p_ == '!' || *p_ == '?')
@@ -177,7 +210,16 @@ bool XmlTokenizer::quickTag(Token& token)
         local = ++q;
     }
     const auto size = static_cast<std::size_t>(q - local);
-    if (q == start || size > maxName)
+    if (q == start || q == end_)
+        return false;
+    if (!end && (classOf(*q) & space) != 0) {
+        // The name is copied, since reading the attributes may take the next block.
+        nameSize_ = size <= maxName ? size : 0;
+        std::memcpy(name_.data(), local, nameSize_);
+        p_ = q;
+        return attributes(token);
+    }
+    if (size > maxName)
         return false;
     bool selfClosing = false;
     if (*q == '/' && !end && q[1] == '>') {
@@ -241,6 +283,12 @@ bool XmlTokenizer::startTag(Token& token)
 {
     bool colon = false;
     readName(name_, nameSize_, colon);
+    return attributes(token);
+}
+
+// The rest of a start tag after its name, which is in name_.
+bool XmlTokenizer::attributes(Token& token)
+{
     token = Token{TokenKind::startTag, std::string_view(name_.data(), nameSize_), false};
     for (auto& value : values_)
         value.present = false;
@@ -314,14 +362,17 @@ void XmlTokenizer::attribute()
             value->moreText = true;
     };
     for (;;) {
-        // Runs of plain bytes straight from the block.
-        const char* q = p_;
-        while (*q != quote && *q != '<' && *q != '&' && !isXmlSpace(*q))
-            ++q;
-        if (p_ != q)
+        // Runs of bytes other than white space straight from the block.
+        const char* q = scanTo(p_, valueEnd);
+        if (p_ != q) {
             cr = false;
-        for (; p_ != q; ++p_)
-            keep(*p_, false);
+            const auto run = static_cast<std::size_t>(q - p_);
+            const std::size_t n = std::min(run, AttributeValue::maxValue - value->size);
+            std::memcpy(value->bytes.data() + value->size, p_, n);
+            value->size += n;
+            value->moreText = value->moreText || run > n;
+            p_ = q;
+        }
         const int c = peek();
         if (c < 0 || c == '<')
             return;

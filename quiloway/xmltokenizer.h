@@ -97,6 +97,7 @@ private:
     void reference(std::string& out);
     bool quickTag(Token& token);
     bool startTag(Token& token);
+    bool attributes(Token& token);
     bool endTag(Token& token);
     bool readName(std::array<char, maxName>& name, std::size_t& size, bool& colon);
     void attribute();
