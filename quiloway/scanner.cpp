@@ -53,21 +53,21 @@ std::optional<Coordinate> coordinate(const AttributeValue& value, char positive,
     if (!value.present || !value.closed)
         return std::nullopt;
     std::string_view text = value.text();
+    if (value.plain) {
+        const char hemisphere = text.front() == '-' ? negative : positive;
+        if (text.front() == '-' || text.front() == '+')
+            text.remove_prefix(1);
+        if (text.empty())
+            return std::nullopt;
+        return Coordinate{text.substr(0, maxCoordinate), hemisphere};
+    }
     if (!value.moreText)
         while (!text.empty() && isXmlSpace(text.back()))
             text.remove_suffix(1);
     const char hemisphere = text.starts_with('-') ? negative : positive;
     if (text.starts_with('-') || text.starts_with('+'))
         text.remove_prefix(1);
-    // Printable ASCII, the common case, is one byte a character.
-    std::size_t ascii = 0;
-    while (ascii < text.size() && ascii <= maxCoordinate && text[ascii] > ' ' && text[ascii] < 0x7F &&
-           text[ascii] != ',')
-        ++ascii;
-    if (ascii > maxCoordinate || ascii == text.size())
-        text = text.substr(0, std::min(ascii, maxCoordinate));
-    else
-        text = firstChars(text, maxCoordinate);
+    text = firstChars(text, maxCoordinate);
     if (text.empty())
         return std::nullopt;
     for (const char c : text)

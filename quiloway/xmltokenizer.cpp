@@ -13,7 +13,7 @@ constexpr std::size_t maxReference = 32;  // longest entity name or character re
 
 // Classes of bytes the scans stop at. Every scan stops at '<', the byte after
 // each block, so the scans within a block need no bound check.
-enum : std::uint8_t { nameEnd = 1, space = 2, textEnd = 4, colonByte = 8, valueEnd = 16, textStop = 32 };
+enum : std::uint8_t { nameEnd = 1, space = 2, textEnd = 4, colonByte = 8, valueEnd = 16, textStop = 32, valueStop = 64 };
 
 constexpr std::array<std::uint8_t, 256> byteClasses = [] {
     std::array<std::uint8_t, 256> classes{};
@@ -30,7 +30,9 @@ constexpr std::array<std::uint8_t, 256> byteClasses = [] {
     // control bytes and the bytes of UTF-8 sequences.
     for (int c = 0; c < 256; ++c)
         if (c <= ' ' || c >= 0x7F || c == ',' || c == '<' || c == '&')
-            classes[static_cast<std::size_t>(c)] |= textStop;
+            classes[static_cast<std::size_t>(c)] |= textStop | valueStop;
+    classes['"'] |= valueStop;
+    classes['\''] |= valueStop;
     return classes;
 }();
 
@@ -44,6 +46,27 @@ const char* scanTo(const char* from, std::uint8_t classes)
     while ((classOf(*from) & classes) == 0)
         ++from;
     return from;
+}
+
+// The first byte from `from` on that ends a name or is a colon. Every such
+// byte is below 'A', so whole words of letters and of UTF-8 sequences are
+// passed eight bytes at a time first.
+const char* scanName(const char* from)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        for (;; from += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, from, sizeof word);  // stops at the '<' after the block, within its padding
+            // The lowest byte below 'A' sets its top bit here; bytes above it may too.
+            const std::uint64_t below = (word - ones * 'A') & ~word & (ones * 0x80);
+            if (below != 0) {
+                from += std::countr_zero(below) / 8;
+                break;
+            }
+        }
+    }
+    return scanTo(from, nameEnd | colonByte);
 }
 
 // The first '<' from `from` on, eight bytes at a time for the first few words
@@ -204,7 +227,7 @@ bool XmlTokenizer::quickTag(Token& token)
     const char* local = start;
     const char* q = start;
     for (;;) {
-        q = scanTo(q, nameEnd | colonByte);
+        q = scanName(q);
         if (*q != ':')
             break;
         local = ++q;
@@ -350,6 +373,18 @@ void XmlTokenizer::attribute()
     value->closed = false;
     value->size = 0;
     value->moreText = false;
+    value->plain = false;
+    // A plain value, the common case, whole.
+    if (const char* q = scanTo(p_, valueStop); *q == quote && q != p_) {
+        const auto size = static_cast<std::size_t>(q - p_);
+        value->size = std::min(size, AttributeValue::maxValue);
+        std::memcpy(value->bytes.data(), p_, value->size);
+        value->moreText = size > value->size;
+        value->plain = true;
+        value->closed = true;
+        p_ = q + 1;
+        return;
+    }
     bool cr = false;
     const auto keep = [value](char c, bool literal) {
         if (literal && isXmlSpace(c))

@@ -47,6 +47,7 @@ struct AttributeValue {
     std::array<char, maxValue> bytes{};
     std::size_t size = 0;
     bool moreText = false;  // a byte other than white space follows the bytes kept
+    bool plain = false;     // printable ASCII as written, without white space, commas or references
 
     std::string_view text() const { return {bytes.data(), size}; }
 };
