@@ -236,8 +236,11 @@ bool XmlTokenizer::quickTag(Token& token)
     if (q == start || q == end_)
         return false;
     if (!end && (classOf(*q) & space) != 0) {
+        const std::string_view name(local, size <= maxName ? size : 0);
+        if (quickAttributes(q, name, token))
+            return true;
         // The name is copied, since reading the attributes may take the next block.
-        nameSize_ = size <= maxName ? size : 0;
+        nameSize_ = name.size();
         std::memcpy(name_.data(), local, nameSize_);
         p_ = q;
         return attributes(token);
@@ -258,6 +261,57 @@ bool XmlTokenizer::quickTag(Token& token)
     token = Token{end ? TokenKind::endTag : TokenKind::startTag, std::string_view(local, size), selfClosing};
     p_ = q + 1;
     return true;
+}
+
+// The attributes of a start tag and its end when they lie whole in the block,
+// each value plain and each name without a prefix; false for any other, the
+// values taken so far to be read again.
+bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& token)
+{
+    for (auto& value : values_)
+        value.present = false;
+    for (;;) {
+        while ((classOf(*q) & space) != 0)
+            ++q;
+        if (*q == '>' || (*q == '/' && q[1] == '>')) {
+            const bool selfClosing = *q == '/';
+            token = Token{TokenKind::startTag, name, selfClosing};
+            p_ = q + (selfClosing ? 2 : 1);
+            return true;
+        }
+        const char* attributeName = q;
+        q = scanName(q);
+        if (q == attributeName || *q == ':')
+            return false;
+        const std::string_view written(attributeName, static_cast<std::size_t>(q - attributeName));
+        while ((classOf(*q) & space) != 0)
+            ++q;
+        if (*q != '=')
+            return false;
+        ++q;
+        while ((classOf(*q) & space) != 0)
+            ++q;
+        const char quote = *q;
+        if (quote != '"' && quote != '\'')
+            return false;
+        const char* start = ++q;
+        q = scanTo(q, valueStop);
+        if (*q != quote || q == start)
+            return false;
+        for (std::size_t i = 0; i < attributeNames_.size(); ++i) {
+            if (!sameName(written, attributeNames_[i]))
+                continue;
+            AttributeValue& value = values_[i];
+            const auto size = static_cast<std::size_t>(q - start);
+            value.size = std::min(size, AttributeValue::maxValue);
+            std::memcpy(value.bytes.data(), start, value.size);
+            value.moreText = size > value.size;
+            value.present = true;
+            value.closed = true;
+            value.plain = true;
+        }
+        ++q;
+    }
 }
 
 bool XmlTokenizer::readName(std::array<char, maxName>& name, std::size_t& size, bool& colon)

@@ -99,6 +99,7 @@ private:
     bool quickTag(Token& token);
     bool startTag(Token& token);
     bool attributes(Token& token);
+    bool quickAttributes(const char* q, std::string_view name, Token& token);
     bool endTag(Token& token);
     bool readName(std::array<char, maxName>& name, std::size_t& size, bool& colon);
     void attribute();
