@@ -155,7 +155,8 @@ private:
 
 ScanResult Scanner::run()
 {
-    for (Token t = xml_.next(); t.kind != TokenKind::end; t = xml_.next()) {
+    for (const Token* token = &xml_.next(); token->kind != TokenKind::end; token = &xml_.next()) {
+        const Token& t = *token;
         if (t.kind == TokenKind::startTag) {
             startTag(t);
             if (t.selfClosing)

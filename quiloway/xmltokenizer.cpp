@@ -171,17 +171,17 @@ void XmlTokenizer::reference(std::string& out)
 
 // ---- markup
 
-Token XmlTokenizer::next()
+const Token& XmlTokenizer::next()
 {
+    Token& token = current_;
     if (!blockStart_ && !refill())
-        return Token{};
+        return token = Token{};
     for (;;) {
         if (!(sink_ ? readText() : skipText()))
-            return Token{};
+            return token = Token{};
         token_.at = p_;
         rawStart_.clear();
         ++p_;
-        Token token;
         if (quickTag(token))
             return token;
         bool done = false;
@@ -209,7 +209,7 @@ Token XmlTokenizer::next()
             done = startTag(token);
         }
         if (!done)
-            return Token{};
+            token = Token{};
         return token;
     }
 }

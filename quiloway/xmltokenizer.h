@@ -61,8 +61,8 @@ public:
 
     XmlTokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames);
 
-    // The next tag, or the end of the input.
-    Token next();
+    // The next tag, or the end of the input; valid until the next call.
+    const Token& next();
     // Text from here on goes to sink, until it is set to nullptr.
     void setSink(FieldText* sink) { sink_ = sink; }
     // The values of the chosen attributes of the last start tag, in their order.
@@ -127,6 +127,7 @@ private:
     bool blockHasCR_ = false;
     bool afterCR_ = false;  // the byte before the block is a CR
     bool ended_ = false;
+    Token current_;
     Mark token_;
     Mark pinned_;
     Unfinished unfinished_ = Unfinished::none;
