@@ -98,7 +98,7 @@ XmlTokenizer::XmlTokenizer(BlockReader& reader, std::vector<std::string_view> at
 
 // ---- text
 
-bool XmlTokenizer::skipText()
+inline bool XmlTokenizer::skipText()
 {
     for (;;) {
         p_ = findTagStart(p_, end_);
@@ -109,7 +109,7 @@ bool XmlTokenizer::skipText()
     }
 }
 
-bool XmlTokenizer::readText()
+inline bool XmlTokenizer::readText()
 {
     for (;;) {
         const char c = *p_;
@@ -218,7 +218,7 @@ const Token& XmlTokenizer::next()
 // the block, and start tags whose name does; false, having read nothing, for
 // any other, and for comments, CDATA sections, declarations and processing
 // instructions.
-bool XmlTokenizer::quickTag(Token& token)
+inline bool XmlTokenizer::quickTag(Token& token)
 {
     if (*p_ == '!' || *p_ == '?')
         return false;
