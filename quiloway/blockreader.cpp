@@ -52,7 +52,7 @@ constexpr std::array<char16_t, 32> windows1252{
 }  // namespace
 
 BlockReader::BlockReader(std::istream& in, std::size_t blockSize)
-    : in_(in), blockSize_(blockSize == 0 ? 1 : blockSize), raw_(std::max(blockSize_, maxDeclaration) + 1)
+    : in_(in), blockSize_(blockSize == 0 ? 1 : blockSize), raw_(std::max(blockSize_, maxDeclaration) + 1 + padding)
 {
 }
 
@@ -60,7 +60,7 @@ bool BlockReader::read()
 {
     if (done_)
         return false;
-    const std::size_t capacity = raw_.size() - 1;
+    const std::size_t capacity = raw_.size() - 1 - padding;
     in_.read(raw_.data(), static_cast<std::streamsize>(capacity));
     size_ = static_cast<std::size_t>(in_.gcount());
     offset_ = 0;
@@ -129,7 +129,7 @@ bool BlockReader::next(std::string_view& block)
         block = std::string_view(start, size);
         return true;
     }
-    converted_.resize(3 * size + 1);
+    converted_.resize(3 * size + 1 + padding);
     std::size_t n = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(start[i]);

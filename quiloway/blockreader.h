@@ -16,10 +16,13 @@ public:
 
     explicit BlockReader(std::istream& in, std::size_t blockSize = defaultBlockSize);
 
+    // Bytes after the sentinel that may be read, so that scans take a word at a time.
+    static constexpr std::size_t padding = 16;
+
     // The next block, never empty; false at the end of the input, on a read
     // error, or when the encoding is refused. The byte after the block is '<'
-    // and may be read: scans for '<' need no bound check. The block stays
-    // valid until the next call.
+    // and may be read, and so may the `padding` bytes after it: scans for '<'
+    // need no bound check. The block stays valid until the next call.
     bool next(std::string_view& block);
 
     bool failed() const { return failed_; }

@@ -7,8 +7,10 @@
 
 #include "pdb.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 inline bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -53,8 +55,18 @@ public:
         push(c);
     }
 
-    void add(std::string_view run)
+    // plain: the run is printable ASCII without commas, its spaces single
+    // and between other bytes, so that a fresh field takes it as it stands.
+    void add(std::string_view run, bool plain = false)
     {
+        if (plain && size_ == 0 && !full_) {
+            const std::size_t n = std::min(run.size(), max_);
+            std::memcpy(text_.data(), run.data(), n);
+            size_ = n;
+            chars_ = n;
+            full_ = run.size() > max_;
+            return;
+        }
         for (const char c : run) {
             // Printable ASCII between characters, the common case, in few steps.
             if (c > ' ' && c < 0x7F && c != ',' && !space_ && chars_ < max_ && size_ < text_.size()) {

@@ -4,6 +4,7 @@
 #include "fieldtext.h"
 #include "xmltokenizer.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -52,6 +53,14 @@ std::optional<Coordinate> coordinate(const AttributeValue& value, char positive,
     if (!value.present || !value.closed)
         return std::nullopt;
     std::string_view text = value.text();
+    if (value.plain) {
+        const char hemisphere = text.front() == '-' ? negative : positive;
+        if (text.front() == '-' || text.front() == '+')
+            text.remove_prefix(1);
+        if (text.empty())
+            return std::nullopt;
+        return Coordinate{text.substr(0, pdb::maxCoordinate), hemisphere};
+    }
     if (!value.moreText)
         while (!text.empty() && isXmlSpace(text.back()))
             text.remove_suffix(1);
@@ -89,8 +98,8 @@ public:
 
     void put(std::string_view text)
     {
-        for (const char c : text)
-            data_[size_++] = c;
+        std::memcpy(data_.data() + size_, text.data(), text.size());
+        size_ += text.size();
     }
     void put(char c) { data_[size_++] = c; }
     bool full() const { return size_ >= flushAt; }
@@ -146,7 +155,8 @@ private:
 
 ScanResult Scanner::run()
 {
-    for (Token t = xml_.next(); t.kind != TokenKind::end; t = xml_.next()) {
+    for (const Token* token = &xml_.next(); token->kind != TokenKind::end; token = &xml_.next()) {
+        const Token& t = *token;
         if (t.kind == TokenKind::startTag) {
             startTag(t);
             if (t.selfClosing)

@@ -3,6 +3,7 @@
 #include "xmlreference.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -12,7 +13,7 @@ constexpr std::size_t maxReference = 32;  // longest entity name or character re
 
 // Classes of bytes the scans stop at. Every scan stops at '<', the byte after
 // each block, so the scans within a block need no bound check.
-enum : std::uint8_t { nameEnd = 1, space = 2, textEnd = 4, colonByte = 8 };
+enum : std::uint8_t { nameEnd = 1, space = 2, textEnd = 4, colonByte = 8, valueEnd = 16, textStop = 32, valueStop = 64 };
 
 constexpr std::array<std::uint8_t, 256> byteClasses = [] {
     std::array<std::uint8_t, 256> classes{};
@@ -20,9 +21,18 @@ constexpr std::array<std::uint8_t, 256> byteClasses = [] {
         classes[c] |= nameEnd;
     for (const unsigned char c : std::string_view(" \t\r\n"))
         classes[c] |= space;
+    for (const unsigned char c : std::string_view("<&\"' \t\r\n"))
+        classes[c] |= valueEnd;
     classes['<'] |= textEnd;
     classes['&'] |= textEnd;
     classes[':'] |= colonByte;
+    // Bytes that end a run of plain text: markup, references, commas, spaces,
+    // control bytes and the bytes of UTF-8 sequences.
+    for (int c = 0; c < 256; ++c)
+        if (c <= ' ' || c >= 0x7F || c == ',' || c == '<' || c == '&')
+            classes[static_cast<std::size_t>(c)] |= textStop | valueStop;
+    classes['"'] |= valueStop;
+    classes['\''] |= valueStop;
     return classes;
 }();
 
@@ -38,6 +48,46 @@ const char* scanTo(const char* from, std::uint8_t classes)
     return from;
 }
 
+// The first byte from `from` on that ends a name or is a colon. Every such
+// byte is below 'A', so whole words of letters and of UTF-8 sequences are
+// passed eight bytes at a time first.
+const char* scanName(const char* from)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        for (;; from += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, from, sizeof word);  // stops at the '<' after the block, within its padding
+            // The lowest byte below 'A' sets its top bit here; bytes above it may too.
+            const std::uint64_t below = (word - ones * 'A') & ~word & (ones * 0x80);
+            if (below != 0) {
+                from += std::countr_zero(below) / 8;
+                break;
+            }
+        }
+    }
+    return scanTo(from, nameEnd | colonByte);
+}
+
+// The first '<' from `from` on, eight bytes at a time for the first few words
+// (the gaps between tags are short), then by memchr up to `last`, itself a '<'.
+const char* findTagStart(const char* from, const char* last)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        for (int i = 0; i < 4; ++i, from += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, from, sizeof word);  // within the padding after the block
+            const std::uint64_t x = word ^ (ones * '<');
+            // The lowest byte of x that is zero sets its top bit here; bytes above it may too.
+            const std::uint64_t zero = (x - ones) & ~x & (ones * 0x80);
+            if (zero != 0)
+                return from + std::countr_zero(zero) / 8;
+        }
+    }
+    return static_cast<const char*>(std::memchr(from, '<', static_cast<std::size_t>(last - from) + 1));
+}
+
 }  // namespace
 
 XmlTokenizer::XmlTokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames)
@@ -48,15 +98,10 @@ XmlTokenizer::XmlTokenizer(BlockReader& reader, std::vector<std::string_view> at
 
 // ---- text
 
-bool XmlTokenizer::skipText()
+inline bool XmlTokenizer::skipText()
 {
     for (;;) {
-        const char* q = p_;
-        for (int i = 0; i < 64 && *q != '<'; ++i)
-            ++q;  // the byte after the block is '<'
-        if (*q != '<')
-            q = static_cast<const char*>(std::memchr(q, '<', static_cast<std::size_t>(end_ - q) + 1));
-        p_ = q;
+        p_ = findTagStart(p_, end_);
         if (p_ != end_)
             return true;
         if (!refill())
@@ -64,7 +109,7 @@ bool XmlTokenizer::skipText()
     }
 }
 
-bool XmlTokenizer::readText()
+inline bool XmlTokenizer::readText()
 {
     for (;;) {
         const char c = *p_;
@@ -80,8 +125,18 @@ bool XmlTokenizer::readText()
             for (const char r : reference_)
                 sink_->add(r);
         } else {
-            const char* q = scanTo(p_, textEnd);
-            sink_->add(std::string_view(p_, static_cast<std::size_t>(q - p_)));
+            // A plain run, single spaces between its bytes, the common case.
+            const char* q = p_;
+            for (;;) {
+                q = scanTo(q, textStop);
+                if (*q != ' ' || q == p_ || (classOf(q[1]) & textStop) != 0)
+                    break;
+                q += 2;
+            }
+            const bool plain = (classOf(*q) & textEnd) != 0;
+            if (!plain)
+                q = scanTo(q, textEnd);
+            sink_->add(std::string_view(p_, static_cast<std::size_t>(q - p_)), plain);
             p_ = q;
         }
     }
@@ -116,17 +171,17 @@ void XmlTokenizer::reference(std::string& out)
 
 // ---- markup
 
-Token XmlTokenizer::next()
+const Token& XmlTokenizer::next()
 {
+    Token& token = current_;
     if (!blockStart_ && !refill())
-        return Token{};
+        return token = Token{};
     for (;;) {
         if (!(sink_ ? readText() : skipText()))
-            return Token{};
+            return token = Token{};
         token_.at = p_;
         rawStart_.clear();
         ++p_;
-        Token token;
         if (quickTag(token))
             return token;
         bool done = false;
@@ -154,15 +209,16 @@ Token XmlTokenizer::next()
             done = startTag(token);
         }
         if (!done)
-            return Token{};
+            token = Token{};
         return token;
     }
 }
 
 // The common tags "<name>", "<name/>" and "</name>" when they lie whole in
-// the block; false, having read nothing, for any other, and for comments,
-// CDATA sections, declarations and processing instructions.
-bool XmlTokenizer::quickTag(Token& token)
+// the block, and start tags whose name does; false, having read nothing, for
+// any other, and for comments, CDATA sections, declarations and processing
+// instructions.
+inline bool XmlTokenizer::quickTag(Token& token)
 {
     if (*p_ == '!' || *p_ == '?')
         return false;
@@ -171,13 +227,25 @@ bool XmlTokenizer::quickTag(Token& token)
     const char* local = start;
     const char* q = start;
     for (;;) {
-        q = scanTo(q, nameEnd | colonByte);
+        q = scanName(q);
         if (*q != ':')
             break;
         local = ++q;
     }
     const auto size = static_cast<std::size_t>(q - local);
-    if (q == start || size > maxName)
+    if (q == start || q == end_)
+        return false;
+    if (!end && (classOf(*q) & space) != 0) {
+        const std::string_view name(local, size <= maxName ? size : 0);
+        if (quickAttributes(q, name, token))
+            return true;
+        // The name is copied, since reading the attributes may take the next block.
+        nameSize_ = name.size();
+        std::memcpy(name_.data(), local, nameSize_);
+        p_ = q;
+        return attributes(token);
+    }
+    if (size > maxName)
         return false;
     bool selfClosing = false;
     if (*q == '/' && !end && q[1] == '>') {
@@ -193,6 +261,57 @@ bool XmlTokenizer::quickTag(Token& token)
     token = Token{end ? TokenKind::endTag : TokenKind::startTag, std::string_view(local, size), selfClosing};
     p_ = q + 1;
     return true;
+}
+
+// The attributes of a start tag and its end when they lie whole in the block,
+// each value plain and each name without a prefix; false for any other, the
+// values taken so far to be read again.
+bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& token)
+{
+    for (auto& value : values_)
+        value.present = false;
+    for (;;) {
+        while ((classOf(*q) & space) != 0)
+            ++q;
+        if (*q == '>' || (*q == '/' && q[1] == '>')) {
+            const bool selfClosing = *q == '/';
+            token = Token{TokenKind::startTag, name, selfClosing};
+            p_ = q + (selfClosing ? 2 : 1);
+            return true;
+        }
+        const char* attributeName = q;
+        q = scanName(q);
+        if (q == attributeName || *q == ':')
+            return false;
+        const std::string_view written(attributeName, static_cast<std::size_t>(q - attributeName));
+        while ((classOf(*q) & space) != 0)
+            ++q;
+        if (*q != '=')
+            return false;
+        ++q;
+        while ((classOf(*q) & space) != 0)
+            ++q;
+        const char quote = *q;
+        if (quote != '"' && quote != '\'')
+            return false;
+        const char* start = ++q;
+        q = scanTo(q, valueStop);
+        if (*q != quote || q == start)
+            return false;
+        for (std::size_t i = 0; i < attributeNames_.size(); ++i) {
+            if (!sameName(written, attributeNames_[i]))
+                continue;
+            AttributeValue& value = values_[i];
+            const auto size = static_cast<std::size_t>(q - start);
+            value.size = std::min(size, AttributeValue::maxValue);
+            std::memcpy(value.bytes.data(), start, value.size);
+            value.moreText = size > value.size;
+            value.present = true;
+            value.closed = true;
+            value.plain = true;
+        }
+        ++q;
+    }
 }
 
 bool XmlTokenizer::readName(std::array<char, maxName>& name, std::size_t& size, bool& colon)
@@ -241,6 +360,12 @@ bool XmlTokenizer::startTag(Token& token)
 {
     bool colon = false;
     readName(name_, nameSize_, colon);
+    return attributes(token);
+}
+
+// The rest of a start tag after its name, which is in name_.
+bool XmlTokenizer::attributes(Token& token)
+{
     token = Token{TokenKind::startTag, std::string_view(name_.data(), nameSize_), false};
     for (auto& value : values_)
         value.present = false;
@@ -302,6 +427,18 @@ void XmlTokenizer::attribute()
     value->closed = false;
     value->size = 0;
     value->moreText = false;
+    value->plain = false;
+    // A plain value, the common case, whole.
+    if (const char* q = scanTo(p_, valueStop); *q == quote && q != p_) {
+        const auto size = static_cast<std::size_t>(q - p_);
+        value->size = std::min(size, AttributeValue::maxValue);
+        std::memcpy(value->bytes.data(), p_, value->size);
+        value->moreText = size > value->size;
+        value->plain = true;
+        value->closed = true;
+        p_ = q + 1;
+        return;
+    }
     bool cr = false;
     const auto keep = [value](char c, bool literal) {
         if (literal && isXmlSpace(c))
@@ -314,14 +451,17 @@ void XmlTokenizer::attribute()
             value->moreText = true;
     };
     for (;;) {
-        // Runs of plain bytes straight from the block.
-        const char* q = p_;
-        while (*q != quote && *q != '<' && *q != '&' && !isXmlSpace(*q))
-            ++q;
-        if (p_ != q)
+        // Runs of bytes other than white space straight from the block.
+        const char* q = scanTo(p_, valueEnd);
+        if (p_ != q) {
             cr = false;
-        for (; p_ != q; ++p_)
-            keep(*p_, false);
+            const auto run = static_cast<std::size_t>(q - p_);
+            const std::size_t n = std::min(run, AttributeValue::maxValue - value->size);
+            std::memcpy(value->bytes.data() + value->size, p_, n);
+            value->size += n;
+            value->moreText = value->moreText || run > n;
+            p_ = q;
+        }
         const int c = peek();
         if (c < 0 || c == '<')
             return;

@@ -47,6 +47,7 @@ struct AttributeValue {
     std::array<char, maxValue> bytes{};
     std::size_t size = 0;
     bool moreText = false;  // a byte other than white space follows the bytes kept
+    bool plain = false;     // printable ASCII as written, without white space, commas or references
 
     std::string_view text() const { return {bytes.data(), size}; }
 };
@@ -60,8 +61,8 @@ public:
 
     XmlTokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames);
 
-    // The next tag, or the end of the input.
-    Token next();
+    // The next tag, or the end of the input; valid until the next call.
+    const Token& next();
     // Text from here on goes to sink, until it is set to nullptr.
     void setSink(FieldText* sink) { sink_ = sink; }
     // The values of the chosen attributes of the last start tag, in their order.
@@ -97,6 +98,8 @@ private:
     void reference(std::string& out);
     bool quickTag(Token& token);
     bool startTag(Token& token);
+    bool attributes(Token& token);
+    bool quickAttributes(const char* q, std::string_view name, Token& token);
     bool endTag(Token& token);
     bool readName(std::array<char, maxName>& name, std::size_t& size, bool& colon);
     void attribute();
@@ -124,6 +127,7 @@ private:
     bool blockHasCR_ = false;
     bool afterCR_ = false;  // the byte before the block is a CR
     bool ended_ = false;
+    Token current_;
     Mark token_;
     Mark pinned_;
     Unfinished unfinished_ = Unfinished::none;
