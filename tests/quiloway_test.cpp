@@ -73,7 +73,7 @@ const std::string longDesc = "<desc>" + std::string(100, 'a') + "</desc>\n";
 const std::string farApart = "<wpt lat=\"38.5\"" + std::string(70, ' ') + " lon=\"-77.1\">\n<desc>Far</desc>\n</wpt>\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ScannerTest,
+    quiloway, ScannerTest,
     ::testing::Values(
         ScanCase{.name = "white house", .gpx = gpx(whiteHouse), .csv = whiteHouseLine + "0,W,0\n"},
         ScanCase{.name = "crlf line ends",
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{.name = "no waypoint", .gpx = gpx(""), .csv = ""}, ScanCase{.name = "empty file", .gpx = "", .csv = ""}),
     testutil::byName);
 
-TEST(Scanner, TripleEndsEveryLine)
+TEST(quilowayScanner, TripleEndsEveryLine)
 {
     const Scan s = scan(gpx(whiteHouse + waypoint("1", "2", "<desc>B</desc>\n")), "5,W,4");
     EXPECT_EQ(s.csv, whiteHouseLine + "5,W,4\nB,1,N,2,E,,5,W,4\n");
@@ -172,7 +172,7 @@ TEST_P(TextTest, NameField)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TextTest,
+    quiloway, TextTest,
     ::testing::Values(
         TextCase{.name = "predefined entities", .body = "<desc>&lt;a&gt; &amp; &quot;b&apos;</desc>", .field = "<a> & \"b'"},
         TextCase{.name = "character references", .body = "<desc>Caf&#233; &#x2192; &#X41;</desc>", .field = "Caf\xc3\xa9 \xe2\x86\x92 &#X41;"},
@@ -231,7 +231,7 @@ const std::string nextLine = "Next,3,N,4,E,,0,W,0\n";
 const std::string skipped = "Error: waypoint skipped, no usable lat or lon at line ";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SkippedWaypointTest,
+    quiloway, SkippedWaypointTest,
     ::testing::Values(
         SkipCase{.name = "lat missing", .gpx = gpx("<wpt lon=\"2\">\n<desc>Lost</desc>\n</wpt>\n" + next), .csv = nextLine,
                  .err = skipped + "3: <wpt lon=\"2\">\n"},
@@ -289,7 +289,7 @@ TEST_P(EndTest, ReportedWithWhatWasRead)
 const std::string endsInside = "Error: the GPX file ends inside ";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, EndTest,
+    quiloway, EndTest,
     ::testing::Values(
         EndCase{.name = "inside a waypoint", .gpx = gpxHead + whiteHouse + "<wpt lat=\"1\" lon=\"2\">\n<desc>Cut</desc>\n",
                 .csv = whiteHouseLine + "0,W,0\nCut,1,N,2,E,,0,W,0\n", .err = endsInside + "a waypoint begun at line 8\n"},
@@ -339,7 +339,7 @@ TEST_P(EncodingTest, ReadAsUtf8)
 const std::string cafe = waypoint("1", "2", "<desc>Caf\xe9 \x80 5</desc>");
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, EncodingTest,
+    quiloway, EncodingTest,
     ::testing::Values(
         EncodingCase{.name = "byte-order mark", .gpx = "\xef\xbb\xbf" + gpx(whiteHouse), .csv = whiteHouseLine + "0,W,0\n"},
         EncodingCase{.name = "us-ascii", .gpx = "<?xml version='1.0' encoding='US-ASCII'?><gpx>" + whiteHouse + "</gpx>",
@@ -416,7 +416,7 @@ const std::string csv95(95, 'c'), csv96(96, 'c');
 const std::string triple99(99, '5'), triple100(100, '5');
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DriverTest,
+    quiloway, DriverTest,
     ::testing::Values(
         DriverCase{.name = "usage", .args = {"-h"}, .input = "", .status = 0, .out = banner, .err = usage, .csvName = "", .csv = ""},
         DriverCase{.name = "usage from a path", .args = {"/data/in.gpx", "out"}, .input = "", .status = 0, .out = banner, .err = usage, .csvName = "", .csv = ""},
@@ -454,7 +454,9 @@ INSTANTIATE_TEST_SUITE_P(
                    .err = "Error: GMT triple longer than 99 characters: " + triple100 + "\n", .csvName = "", .csv = ""}),
     testutil::byName);
 
-TEST_F(DriverTest, FailedRunLeavesAnExistingOutputAlone)
+using quilowayDriver = DriverTest;
+
+TEST_F(quilowayDriver, FailedRunLeavesAnExistingOutputAlone)
 {
     dir.write("out.csv", "old\n");
     std::istringstream in;
@@ -466,7 +468,7 @@ TEST_F(DriverTest, FailedRunLeavesAnExistingOutputAlone)
 
 // ---- the real programs
 
-TEST(Program, CommandLine)
+TEST(quiloway, CommandLine)
 {
     testutil::TempDir dir;
     dir.write("in.gpx", gpx(whiteHouse));
@@ -479,7 +481,7 @@ TEST(Program, CommandLine)
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.gpx", "out.csv"}));
 }
 
-TEST(Program, Dialogue)
+TEST(quiloway, Dialogue)
 {
     testutil::TempDir dir;
     dir.write("in.gpx", gpx(whiteHouse));
@@ -490,7 +492,7 @@ TEST(Program, Dialogue)
     EXPECT_EQ(dir.read("out.csv"), whiteHouseLine + "5,W,4\n");
 }
 
-TEST(Program, Usage)
+TEST(quiloway, Usage)
 {
     testutil::TempDir dir;
     const auto r = testutil::run(QUILOWAY_BIN, {"-h"}, dir.path());
@@ -499,7 +501,7 @@ TEST(Program, Usage)
     EXPECT_EQ(r.err, usage);
 }
 
-TEST(Program, WriteErrorLeavesNoFile)
+TEST(quiloway, WriteErrorLeavesNoFile)
 {
     testutil::TempDir dir;
     std::string waypoints;
@@ -530,7 +532,7 @@ std::string convertAndBuild(const testutil::TempDir& dir, const std::string& fil
     return csv;
 }
 
-TEST(Program, QuilopackAcceptsTheLines)
+TEST(quiloway, QuilopackAcceptsTheLines)
 {
     testutil::TempDir dir;
     const std::string gpx =
@@ -545,7 +547,7 @@ TEST(Program, QuilopackAcceptsTheLines)
     convertAndBuild(dir, "in.gpx", 9);
 }
 
-TEST(Program, BundledExampleConverts)
+TEST(quiloway, BundledExampleConverts)
 {
     testutil::TempDir dir;
     const std::string gpx = testutil::readFile(EXAMPLES_DIR "/places.gpx");
@@ -558,7 +560,7 @@ TEST(Program, BundledExampleConverts)
     EXPECT_EQ(csv.find(",,"), std::string::npos) << "every bundled place has a name and an elevation:\n" << csv;
 }
 
-TEST(Program, UnreadableEncodingWritesNoFile)
+TEST(quiloway, UnreadableEncodingWritesNoFile)
 {
     testutil::TempDir dir;
     dir.write("in.gpx", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + gpx(whiteHouse));
@@ -570,7 +572,7 @@ TEST(Program, UnreadableEncodingWritesNoFile)
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.gpx", "out.csv"}));
 }
 
-TEST(Program, CutFileWritesWhatWasRead)
+TEST(quiloway, CutFileWritesWhatWasRead)
 {
     testutil::TempDir dir;
     dir.write("in.gpx", gpxHead + whiteHouse + "<wpt lat=\"1\" lon=\"2\"><name>Cut");
@@ -580,7 +582,7 @@ TEST(Program, CutFileWritesWhatWasRead)
     EXPECT_EQ(dir.read("out.csv"), whiteHouseLine + "0,W,0\nCut,1,N,2,E,,0,W,0\n");
 }
 
-TEST(Program, BundledHandheldExampleConverts)
+TEST(quiloway, BundledHandheldExampleConverts)
 {
     testutil::TempDir dir;
     dir.write("in.gpx", testutil::readFile(EXAMPLES_DIR "/handheld.gpx"));
