@@ -81,7 +81,7 @@ void convertToCsv(const pdb::LocationRecord& rec, std::ostream& outFile)
     p = copyToBuff(rec.gmt, p);
     p = putFlag(p, rec.gmtew, 'E', 'W');
     const int dls = rec.dls & dlsMask;
-    *p++ = dls > maxDls ? '0' : static_cast<char>('0' + dls);
+    *p++ = dls > pdb::maxDls ? '0' : static_cast<char>('0' + dls);
     *p++ = '\n';
     outFile.write(outBuff.data(), p - outBuff.data());
 }
