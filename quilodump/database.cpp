@@ -2,10 +2,12 @@
 
 #include "formatter.h"
 #include "pdb.h"
+#include "stages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
+#include <span>
 #include <vector>
 
 namespace {
@@ -14,7 +16,10 @@ constexpr std::size_t offsetSize = 4;  // the first list entry's data offset
 // Records read at a time: a few at first, so a small file costs little, then
 // twice as many at each read up to the most.
 constexpr std::size_t firstRecordsPerBlock = 16;
-constexpr std::size_t recordsPerBlock = 4096;
+constexpr std::size_t recordsPerBlock = 1024;
+// The lines are gathered in a buffer of at most this size and written as one
+// block whenever the next line might not fit.
+constexpr std::size_t csvBlockSize = 128 * 1024;
 
 enum class Read { complete, shortFile, error };
 
@@ -55,21 +60,38 @@ DatabaseError findRecords(std::istream& db, std::string& storedName)
 
 DatabaseError copyRecords(std::istream& db, std::ostream& csv)
 {
-    std::vector<char> block(firstRecordsPerBlock * pdb::recordSize);
-    pdb::LocationRecord rec;
+    std::vector<pdb::LocationRecord> records(firstRecordsPerBlock);
+    std::vector<char> lines(firstRecordsPerBlock * maxCsvLine);
+    std::size_t used = 0;  // bytes of lines filled
+    const auto writeLines = [&] {
+        stages::enter(stages::Stage::write);
+        csv.write(lines.data(), static_cast<std::streamsize>(used));
+        used = 0;
+        stages::enter(stages::Stage::convert);
+    };
     while (db && csv) {
-        db.read(block.data(), static_cast<std::streamsize>(block.size()));
+        stages::enter(stages::Stage::read);
+        // Straight into the records: their bytes are the file's.
+        db.read(reinterpret_cast<char*>(records.data()),
+                static_cast<std::streamsize>(records.size() * pdb::recordSize));
         if (db.bad())
             return DatabaseError::readFailed;
         const auto got = static_cast<std::size_t>(db.gcount());
-        for (std::size_t at = 0; at + pdb::recordSize <= got; at += pdb::recordSize) {
-            std::memcpy(&rec, block.data() + at, pdb::recordSize);
-            convertToCsv(rec, csv);
+        stages::enter(stages::Stage::convert);
+        for (const pdb::LocationRecord& rec : std::span(records).first(got / pdb::recordSize)) {
+            if (lines.size() - used < maxCsvLine)
+                writeLines();
+            used = static_cast<std::size_t>(convertToCsv(rec, lines.data() + used) - lines.data());
         }
-        if (got % pdb::recordSize != 0)
+        if (got % pdb::recordSize != 0) {
+            writeLines();
             return DatabaseError::truncated;
-        if (block.size() < recordsPerBlock * pdb::recordSize)
-            block.resize(block.size() * 2);
+        }
+        if (records.size() < recordsPerBlock) {
+            records.resize(records.size() * 2);
+            lines.resize(std::min(lines.size() * 2, csvBlockSize));
+        }
     }
+    writeLines();
     return DatabaseError::none;
 }

@@ -3,6 +3,7 @@
 #include "console.h"
 #include "database.h"
 #include "outputfile.h"
+#include "stages.h"
 
 #include <fstream>
 
@@ -41,6 +42,7 @@ std::string_view messageFor(DatabaseError error)
 
 int dump(std::istream& db, const std::string& pdbFile, std::ostream& out, std::ostream& err)
 {
+    stages::enter(stages::Stage::read);
     std::string storedName;
     if (const DatabaseError error = findRecords(db, storedName); error != DatabaseError::none)
         return console::fail(err, messageFor(error), pdbFile);
@@ -57,10 +59,12 @@ int dump(std::istream& db, const std::string& pdbFile, std::ostream& out, std::o
     const DatabaseError copied = copyRecords(db, csv.stream());
     if (copied == DatabaseError::readFailed)
         return console::fail(err, console::couldNotRead, pdbFile);
+    stages::enter(stages::Stage::write);
     if (!csv.commit(err))
         return 1;
     if (copied != DatabaseError::none)
         return console::fail(err, messageFor(copied), pdbFile);
+    stages::report(err);
     return 0;
 }
 
