@@ -29,9 +29,9 @@ constexpr std::array<bool, 256> plain = [] {
 // How many bytes the field starts with that are copied as they stand. Every
 // byte is looked at and none decides a branch: where a field's text ends
 // varies from record to record, and a loop that stops there mispredicts its
-// exit on nearly every field. Measured on the benchmark's records this is a
-// quarter faster than that loop, and faster than memchr or std::find_if,
-// whose calls cost more than fields of 6 to 18 bytes take.
+// exit on nearly every field. On the benchmark's records this takes a fifth
+// less time than that loop; memchr for the zero, or std::find_if for the
+// first byte not copied, followed by the copy, took longer than either.
 std::size_t plainLength(std::span<const char> field)
 {
     std::size_t length = field.size();
