@@ -198,6 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                    .want = repeat(18, "\xe2\x82\xac") + "," + repeat(14, "\xe2\x84\xa2") + ",N," +
                            repeat(14, "\xe2\x80\x9e") + ",W," + repeat(14, "\xe2\x80\xa0") + "," +
                            repeat(6, "\xe2\x80\xa1") + ",W,4\n"},
+        FormatCase{.name = "comma after an accent ends field", .fields = {.name = "Caf\xe9, Paris"},
+                   .want = "Caf\xc3\xa9" + homeRest},
+        FormatCase{.name = "control byte after an accent ends field", .fields = {.name = "\xe9t\xe9\x01z"},
+                   .want = "\xc3\xa9t\xc3\xa9" + homeRest},
         FormatCase{.name = "tab kept", .fields = {.name = "a\tb"}, .want = "a\tb" + homeRest},
         FormatCase{.name = "comma ends field", .fields = {.name = "Paris, TX"}, .want = "Paris" + homeRest},
         FormatCase{.name = "line feed ends field", .fields = {.name = "ab\ncd"}, .want = "ab" + homeRest},
@@ -332,6 +336,22 @@ TEST_F(DumpTest, RecordsPastSixteenBitOffsetsAllExported)
     dir.write("big.pdb", database("Big", records));
     ASSERT_EQ(dump({"big.pdb"}), 0) << err.str();
     EXPECT_TRUE(sameBytes(expected, dir.read("Big.csv")));
+}
+
+TEST_F(DumpTest, LongestLinesAcrossManyBlocks)
+{
+    // Every line as long as a line can be: the lines fill the output buffer
+    // exactly and are written in many blocks.
+    const Fields longest{.name = std::string(18, '\x80'), .lat = std::string(14, '\x80'),
+                         .lon = std::string(14, '\x80'), .elev = std::string(14, '\x80'),
+                         .gmt = std::string(6, '\x80'), .dls = 6};
+    const std::string line = repeat(18, "\xe2\x82\xac") + "," + repeat(14, "\xe2\x82\xac") + ",N," +
+                             repeat(14, "\xe2\x82\xac") + ",W," + repeat(14, "\xe2\x82\xac") + "," +
+                             repeat(6, "\xe2\x82\xac") + ",W,6\n";
+    ASSERT_EQ(line.size(), maxCsvLine);
+    dir.write("long.pdb", database("Long", std::vector<pdb::LocationRecord>(3000, record(longest))));
+    ASSERT_EQ(dump({"long.pdb"}), 0) << err.str();
+    EXPECT_TRUE(sameBytes(repeat(3000, line), dir.read("Long.csv")));
 }
 
 TEST_F(DumpTest, TruncatedLastRecordDropped)
