@@ -3,6 +3,8 @@
 
     make_input.py csv COUNT FILE         location CSV lines
     make_input.py gpx COUNT FILE         GPX waypoints, one element per line
+    make_input.py gpx-line COUNT FILE    the same waypoints on one line, as handhelds write
+                                         them; written as it is made, so COUNT may be millions
     make_input.py pdb COUNT NAME FILE    location database named NAME
 
 Every kind draws its places from one seeded sequence, so a smaller COUNT
@@ -65,6 +67,14 @@ def gpx_waypoint(p):
             "</wpt>\n")
 
 
+def gpx_waypoint_line(p):
+    """The waypoint without the white space between its tags."""
+    return "".join(part.strip() for part in gpx_waypoint(p).splitlines())
+
+
+GPX_HEAD = '<?xml version="1.0" encoding="UTF-8"?>\n<gpx version="1.0" creator="Quilo bench">\n'
+
+
 def text(value, width):
     return value.encode()[:width - 1].ljust(width, b"\0")
 
@@ -92,8 +102,18 @@ def main(argv):
     if kind == "csv":
         data = "".join(csv_line(p) for p in places(count)).encode()
     elif kind == "gpx":
-        data = ('<?xml version="1.0" encoding="UTF-8"?>\n<gpx version="1.0" creator="Quilo bench">\n'
-                + "".join(gpx_waypoint(p) for p in places(count)) + "</gpx>\n").encode()
+        data = (GPX_HEAD + "".join(gpx_waypoint(p) for p in places(count)) + "</gpx>\n").encode()
+    elif kind == "gpx-line":
+        with open(argv[-1], "wb") as f:
+            f.write(GPX_HEAD.replace("\n", "").encode())
+            chunk = []
+            for p in places(count):
+                chunk.append(gpx_waypoint_line(p))
+                if len(chunk) == 10000:
+                    f.write("".join(chunk).encode())
+                    chunk = []
+            f.write(("".join(chunk) + "</gpx>").encode())
+        return
     elif kind == "pdb":
         data = database(count, argv[3])
     else:

@@ -20,6 +20,17 @@ inline bool isAscii(std::string_view text)
     return all < 0x80;
 }
 
+// An ASCII letter upper-cased; every other byte, UTF-8 ones included, as it is.
+constexpr char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+inline std::string upperAscii(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = upperAscii(c);
+    return upper;
+}
+
 // True when the bytes are well-formed UTF-8: shortest forms only, no
 // surrogates, nothing past U+10FFFF.
 bool isUtf8(std::string_view text);

@@ -11,19 +11,18 @@ int fail(std::ostream& err, std::string_view message, std::string_view name)
     return 1;
 }
 
-int guarded(std::ostream& out, std::ostream& err, const std::function<int()>& body)
+int guarded(Program& body, const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+            std::ostream& err)
 {
     int status = 1;
     try {
-        status = body();
+        status = body(args, in, out, err);
     } catch (const std::bad_alloc&) {
-        out.flush();
-        err << "Error: out of memory\n";
+        status = fail(err, outOfMemory);
     }
-    if (!out.flush()) {
-        err << couldNotWriteOutput;
-        status = 1;
-    }
+    // The last flush of out, which also tells whether any write to it failed.
+    if (!out.flush())
+        status = fail(err, couldNotWriteOutput);
     return status;
 }
 

@@ -1,5 +1,6 @@
 #include "outputfile.h"
 
+#include "console.h"
 #include "process.h"
 
 #include <cerrno>
@@ -269,7 +270,7 @@ bool OutputFile::commit(std::ostream& err)
 {
     if (commit())
         return true;
-    err << "Error: could not write " << path_ << ": " << error_ << '\n';
+    console::fail(err, console::couldNotWrite, path_ + ": " + error_);
     return false;
 }
 

@@ -36,6 +36,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <string_view>
 
 namespace pdb {
@@ -59,13 +60,6 @@ struct PDBHeader {
     std::array<Byte, 2> numRecords;
 };
 static_assert(sizeof(PDBHeader) == 78);
-
-// Declared for completeness; a list entry in the file is two 32-bit words.
-struct PDBRecordEntry {
-    std::uint32_t offset;
-    std::uint32_t uniqueID;
-    std::uint16_t attr;
-};
 
 struct LocationRecord {
     std::array<char, 18> name;
@@ -96,23 +90,18 @@ constexpr std::size_t listEntrySize = 8;
 constexpr std::size_t listGapSize = 2;
 constexpr std::array<std::size_t, 3> leadingRecordSizes{2, 8, 14};
 constexpr std::size_t leadingRecords = leadingRecordSizes.size();
-constexpr std::size_t leadingBytes = 2 + 8 + 14;
+constexpr std::size_t leadingBytes =
+    std::accumulate(leadingRecordSizes.begin(), leadingRecordSizes.end(), std::size_t{0});
 constexpr std::size_t maxRecords = 65535;
 constexpr std::size_t maxLocations = maxRecords - leadingRecords;
 constexpr std::uint16_t backupFlag = 0x0008;
 constexpr std::uint32_t palmEpochOffset = 2082844800;  // 1904-01-01 to 1970-01-01
 
-// Offset of each field within a location record.
-constexpr std::size_t nameOffset = 0;
-constexpr std::size_t latOffset = 18;
-constexpr std::size_t lonOffset = 32;
-constexpr std::size_t elevOffset = 46;
-constexpr std::size_t gmtOffset = 60;
-static_assert(offsetof(LocationRecord, lat) == latOffset);
-static_assert(offsetof(LocationRecord, lon) == lonOffset);
-static_assert(offsetof(LocationRecord, elev) == elevOffset);
-static_assert(offsetof(LocationRecord, gmt) == gmtOffset);
-static_assert(offsetof(LocationRecord, dls) == 69);
+// Where the latitude starts in a location record; the other offsets checked
+// against the table at the top of this file.
+constexpr std::size_t latOffset = offsetof(LocationRecord, lat);
+static_assert(latOffset == 18 && offsetof(LocationRecord, lon) == 32 && offsetof(LocationRecord, elev) == 46);
+static_assert(offsetof(LocationRecord, gmt) == 60 && offsetof(LocationRecord, dls) == 69);
 static_assert(offsetof(PDBHeader, type) == 60);
 static_assert(offsetof(PDBHeader, numRecords) == 76);
 
@@ -133,11 +122,6 @@ inline void setshort(Byte* s, std::uint16_t value)
 inline std::uint32_t getlong(const Byte* l)
 {
     return std::uint32_t{l[0]} << 24 | std::uint32_t{l[1]} << 16 | std::uint32_t{l[2]} << 8 | l[3];
-}
-
-inline std::uint16_t getshort(const Byte* s)
-{
-    return static_cast<std::uint16_t>(s[0] << 8 | s[1]);
 }
 
 // The text of a fixed-width field: up to its terminating zero, never past its width.

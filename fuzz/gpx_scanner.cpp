@@ -1,25 +1,45 @@
-// quiloway's GPX scanner over arbitrary bytes.
+// quiloway's GPX reader over arbitrary bytes, held against expat: on every
+// input that expat reads as well-formed XML, both find the same waypoints
+// with the same fields.
+
+#include "gpx_reference.h"
 #include "scanner.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::istringstream gpx(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string gpx(reinterpret_cast<const char*>(data), size);
+    std::istringstream in(gpx);
     std::ostringstream csv;
     std::ostringstream err;
-    const ScanResult result = scanWaypoints(gpx, csv, "0,W,0", err);
+    // Small blocks, their size varying with the input's, so that tags, texts
+    // and references straddle block ends.
+    const ScanResult result = scanWaypoints(in, csv, "0,W,0", err, 1 + size % 64);
 
-    // One whole line per waypoint written, one message line per waypoint skipped.
+    // One whole line per waypoint written; a message for every problem.
     const std::string lines = csv.str();
     const std::string messages = err.str();
-    if (result.readFailed || static_cast<std::size_t>(std::ranges::count(lines, '\n')) != result.written ||
-        (!lines.empty() && lines.back() != '\n') ||
-        static_cast<std::size_t>(std::ranges::count(messages, '\n')) != result.skipped)
+    const auto lineCount = static_cast<std::size_t>(std::ranges::count(lines, '\n'));
+    if (result.readFailed || lineCount != result.written || (!lines.empty() && lines.back() != '\n') ||
+        (result.refused && !lines.empty()) || (!result.ok() && messages.empty()) ||
+        static_cast<std::size_t>(std::ranges::count(messages, '\n')) < result.skipped)
         std::abort();
+
+    if (result.refused)
+        return 0;
+    const ReferenceResult reference = referenceWaypoints(gpx, "0,W,0");
+    if (!reference.comparable)
+        return 0;
+    if (lines != reference.csv || result.skipped != reference.skipped || result.unfinished) {
+        std::fprintf(stderr, "quiloway:\n%s%s\nexpat:\n%s(%zu skipped)\n", lines.c_str(), messages.c_str(),
+                     reference.csv.c_str(), reference.skipped);
+        std::abort();
+    }
     return 0;
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::string_view defaultDatabaseName = "QuiloData";
 constexpr std::string_view buildTag = "Bld:330";
 
 constexpr std::string_view banner = "Convert a Palm OS Quilo PDB database to a CSV format file.\n";
@@ -21,7 +20,7 @@ constexpr std::string_view usageText =
 constexpr std::string_view askPdb = "\nEnter the name of the Quilo database file [.pdb]: ";
 constexpr std::string_view extracting = "\nExtracting location data from Quilo database: ";
 constexpr std::string_view dataSaved = "Data saved in file: ";
-constexpr std::string_view couldNotFind = "\nError: could not find ";
+constexpr std::string_view databaseNotFound = "\nError: could not find ";
 constexpr std::string_view tooShort = "Error: file too short for a Quilo database: ";
 constexpr std::string_view startPastEnd = "Error: location records start past the end of the file: ";
 constexpr std::string_view truncated = "Error: file truncated, its last record is incomplete: ";
@@ -49,7 +48,7 @@ int dump(std::istream& db, const std::string& pdbFile, std::ostream& out, std::o
 
     err << extracting << printableName(storedName) << "\n\n";
     const std::string csvFile = csvFileName(storedName);
-    out << dataSaved << csvFile << '\n' << std::flush;
+    out << dataSaved << csvFile << '\n' << std::flush;  // before the copy, which may take long
 
     if (isSameFile(pdbFile, csvFile))
         return console::fail(err, console::sameAsInput, csvFile);
@@ -79,8 +78,8 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         }
         pdbFile = args[0];
     } else {
-        err << askPdb << std::flush;
-        pdbFile = console::answerOr(console::readAnswer(in), defaultDatabaseName);
+        err << askPdb;
+        pdbFile = console::answerOr(console::readAnswer(in), console::defaultDatabaseName);
     }
     pdbFile = console::withDefaultExtension(pdbFile, ".pdb");
     if (pdbFile.size() > console::maxFileName)
@@ -88,7 +87,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 
     std::ifstream db(pdbFile, std::ios::binary);
     if (!db)
-        return console::fail(err, couldNotFind, pdbFile);
+        return console::fail(err, databaseNotFound, pdbFile);
     return dump(db, pdbFile, out, err);
 }
 
@@ -113,5 +112,5 @@ std::string csvFileName(std::string_view storedName)
 
 int runQuilodump(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    return console::guarded(out, err, [&] { return run(args, in, out, err); });
+    return console::guarded(run, args, in, out, err);
 }

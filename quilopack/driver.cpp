@@ -13,7 +13,6 @@ namespace {
 constexpr std::string_view dbType = "Data";
 constexpr std::string_view creatorID = "QuLo";
 constexpr std::uint16_t thisVersion = 1;
-constexpr std::string_view defaultDatabaseName = "QuiloData";
 constexpr std::size_t maxDatabaseName = 12;
 constexpr std::string_view buildTag = "Bld:402";
 
@@ -30,8 +29,7 @@ constexpr std::string_view askPdb =
 constexpr std::string_view askSort = "\nSort the database in ascending name order [y/n]: ";
 constexpr std::string_view askConvert = "\nConvert ddd.ddd to ddd:mm.mmm [y/n]: ";
 constexpr std::string_view fixErrors = "\nFix error(s) and run quilopack.exe again.\n";
-constexpr std::string_view pdbRequired = "PDB output file name required!\n";
-constexpr std::string_view couldNotFind = "Error: could not find ";
+constexpr std::string_view pdbRequired = "PDB output file name required!";
 constexpr std::string_view tooManyLocations = "Error: too many locations for one database: ";
 
 struct Job {
@@ -58,11 +56,10 @@ int build(const Job& job, std::ifstream& inFile, std::ostream& out, std::ostream
         out << fixErrors;
         return 1;
     }
-    if (reader.numberRecords > pdb::maxRecords) {
-        err << tooManyLocations << reader.numberRecords - pdb::leadingRecords << " (at most " << pdb::maxLocations
-            << ")\n";
-        return 1;
-    }
+    if (reader.numberRecords > pdb::maxRecords)
+        return console::fail(err, tooManyLocations,
+                             std::to_string(reader.numberRecords - pdb::leadingRecords) + " (at most " +
+                                 std::to_string(pdb::maxLocations) + ")");
 
     OutputFile output(names.fileName);
     if (!output.isOpen())
@@ -82,13 +79,12 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     Job job;
     const bool dialogue = args.empty();
     if (!dialogue && console::isOption(args[0])) {
-        out.flush();
         err << usageText << buildTag << '\n';
         return 0;
     }
 
     if (dialogue) {
-        out << askCsv << std::flush;
+        out << askCsv;
         job.csvFile = console::readAnswer(in);
     } else {
         job.csvFile = args[0];
@@ -98,20 +94,18 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         return console::fail(err, console::nameTooLong, job.csvFile);
     std::ifstream inFile(job.csvFile, std::ios::binary);
     if (!inFile)
-        return console::fail(err, couldNotFind, job.csvFile);
+        return console::fail(err, console::couldNotFind, job.csvFile);
 
     if (dialogue) {
-        out << askPdb << std::flush;
-        job.pdbFile = console::answerOr(console::readAnswer(in), defaultDatabaseName);
-        out << askSort << std::flush;
+        out << askPdb;
+        job.pdbFile = console::answerOr(console::readAnswer(in), console::defaultDatabaseName);
+        out << askSort;
         job.sortP = console::isYes(console::readAnswer(in));
-        out << askConvert << std::flush;
+        out << askConvert;
         job.decP = console::isYes(console::readAnswer(in));
     } else {
-        if (args.size() < 2) {
-            err << pdbRequired;
-            return 1;
-        }
+        if (args.size() < 2)
+            return console::fail(err, pdbRequired);
         job.pdbFile = args[1];
         if (args.size() >= 3)
             job.sortP = console::isYes(args[2]);
@@ -120,7 +114,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
     if (job.pdbFile.size() > console::maxFileName)
         return console::fail(err, console::nameTooLong, job.pdbFile);
-    out.flush();
+    out.flush();  // all that comes before the build, which may take long
     return build(job, inFile, out, err);
 }
 
@@ -137,5 +131,5 @@ OutputNames deriveNames(std::string_view pdbFile)
 
 int runQuilopack(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    return console::guarded(out, err, [&] { return run(args, in, out, err); });
+    return console::guarded(run, args, in, out, err);
 }

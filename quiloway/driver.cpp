@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include "charset.h"
 #include "console.h"
 #include "outputfile.h"
 #include "scanner.h"
@@ -10,7 +11,8 @@
 namespace {
 
 constexpr std::string_view defaultGmt = "0,W,0";
-constexpr std::size_t maxGmt = 99;
+// Longest GMT triple taken from the dialogue or the command line.
+constexpr std::size_t maxGmtTriple = 99;
 constexpr std::string_view buildTag = "Bld:330";
 
 constexpr std::string_view banner = "Convert a EasyGPS GPX format file to Palm OS Quilo CSV format file.\n";
@@ -22,8 +24,7 @@ constexpr std::string_view usageText =
 constexpr std::string_view askGpx = "\nEnter the name of the GPX location file [.gpx]: ";
 constexpr std::string_view askCsv = "\nEnter the name of the Quilo CSV file (case preserved) [.csv]: ";
 constexpr std::string_view askGmt = "\nEnter optional GMT triple (GMT offset,E/W,DLS number e.g 5,W,4): ";
-constexpr std::string_view csvRequired = "CSV output file name required!\n";
-constexpr std::string_view couldNotFind = "Error: could not find ";
+constexpr std::string_view csvRequired = "CSV output file name required!";
 constexpr std::string_view gmtTooLong = "Error: GMT triple longer than 99 characters: ";
 
 struct Job {
@@ -31,14 +32,6 @@ struct Job {
     std::string csvFile;
     std::string gmt{defaultGmt};
 };
-
-std::string upperCase(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 int convert(const Job& job, std::ifstream& inFile, std::ostream& err)
 {
@@ -50,9 +43,11 @@ int convert(const Job& job, std::ifstream& inFile, std::ostream& err)
     const ScanResult result = scanWaypoints(inFile, output.stream(), job.gmt, err);
     if (result.readFailed)
         return console::fail(err, console::couldNotRead, job.gpxFile);
+    if (result.refused)
+        return 1;
     if (!output.commit(err))
         return 1;
-    return result.skipped == 0 ? 0 : 1;
+    return result.ok() ? 0 : 1;
 }
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
@@ -60,34 +55,29 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     out << banner;
     const bool dialogue = args.empty();
     if (!dialogue && console::isOption(args[0])) {
-        out.flush();
         err << usageText << buildTag << '\n';
         return 0;
     }
-    if (!dialogue && args.size() < 2) {
-        out.flush();
-        err << csvRequired;
-        return 1;
-    }
+    if (!dialogue && args.size() < 2)
+        return console::fail(err, csvRequired);
 
     Job job;
     if (dialogue) {
-        out << askGpx << std::flush;
+        out << askGpx;
         job.gpxFile = console::readAnswer(in);
     } else {
         job.gpxFile = args[0];
         job.csvFile = args[1];
     }
-    out.flush();
     job.gpxFile = console::withDefaultExtension(job.gpxFile, ".gpx");
     if (job.gpxFile.size() > console::maxFileName)
         return console::fail(err, console::nameTooLong, job.gpxFile);
     std::ifstream inFile(job.gpxFile, std::ios::binary);
     if (!inFile)
-        return console::fail(err, couldNotFind, job.gpxFile);
+        return console::fail(err, console::couldNotFind, job.gpxFile);
 
     if (dialogue) {
-        out << askCsv << std::flush;
+        out << askCsv;
         job.csvFile = console::readAnswer(in);
     }
     job.csvFile = console::withDefaultExtension(job.csvFile, ".csv");
@@ -95,14 +85,14 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         return console::fail(err, console::nameTooLong, job.csvFile);
 
     if (dialogue) {
-        out << askGmt << std::flush;
-        job.gmt = upperCase(console::answerOr(console::readAnswer(in), defaultGmt));
+        out << askGmt;
+        job.gmt = charset::upperAscii(console::answerOr(console::readAnswer(in), defaultGmt));
     } else if (args.size() == 3) {
-        job.gmt = upperCase(args[2]);
+        job.gmt = charset::upperAscii(args[2]);
     }
-    out.flush();
-    if (job.gmt.size() > maxGmt)
+    if (job.gmt.size() > maxGmtTriple)
         return console::fail(err, gmtTooLong, job.gmt);
+    out.flush();  // all that comes before the conversion, which may take long
     return convert(job, inFile, err);
 }
 
@@ -110,5 +100,5 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 
 int runQuiloway(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    return console::guarded(out, err, [&] { return run(args, in, out, err); });
+    return console::guarded(run, args, in, out, err);
 }

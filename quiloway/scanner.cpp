@@ -1,207 +1,279 @@
 #include "scanner.h"
 
-#include "linereader.h"
+#include "blockreader.h"
+#include "fieldtext.h"
+#include "xmltokenizer.h"
 
-#include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 
 namespace {
 
-constexpr std::string_view wptOpen = "<wpt ";
-constexpr std::string_view wptClose = "</wpt>";
-constexpr std::array<std::string_view, 3> ignoredElements{"<name>", "<sym>", "<type>"};
-constexpr std::string_view descOpen = "<desc>";
-constexpr std::string_view descClose = "</desc>";
-constexpr std::string_view eleOpen = "<ele>";
-constexpr std::string_view eleClose = "</ele>";
-constexpr std::string_view latAttribute = "lat=";
-constexpr std::string_view lonAttribute = "lon=";
 constexpr std::string_view metres = " m";
+
 constexpr std::string_view noCoordinates = "Error: waypoint skipped, no usable lat or lon at line ";
+constexpr std::string_view refusedEncoding = "Error: cannot read a GPX file in the encoding ";
+constexpr std::string_view endsInside = "Error: the GPX file ends inside ";
+constexpr std::string_view begunAtLine = " begun at line ";
 
-constexpr auto npos = std::string_view::npos;
+std::string_view unfinishedPart(Unfinished u)
+{
+    switch (u) {
+    case Unfinished::tag: return "a tag";
+    case Unfinished::comment: return "a comment";
+    case Unfinished::cdata: return "a CDATA section";
+    case Unfinished::instruction: return "a processing instruction";
+    case Unfinished::doctype: return "a DOCTYPE declaration";
+    case Unfinished::none: break;
+    }
+    return "";
+}
 
-struct Waypoint {
-    std::string desc;
-    std::string lat;
-    std::string lon;
-    std::string elev;
-    char latns = 'N';
-    char lonew = 'E';
-    bool usable = false;
+// The first maxChars characters of text, a UTF-8 sequence counting as one.
+std::string_view firstChars(std::string_view text, std::size_t maxChars)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == maxChars)
+            return text.substr(0, i);
+    return text;
+}
+
+struct Coordinate {
+    std::string_view text;
+    char hemisphere;
 };
 
-bool contains(std::string_view line, std::string_view text) { return line.find(text) != npos; }
-
-std::string_view withoutLineEnd(std::string_view piece)
+// A lat or lon value without white space at either end; the sign gives the
+// hemisphere and is dropped, and the rest keeps pdb::maxCoordinate characters.
+// Nothing when that leaves no text, or a byte a CSV field cannot carry.
+std::optional<Coordinate> coordinate(const AttributeValue& value, char positive, char negative)
 {
-    if (piece.ends_with('\n'))
-        piece.remove_suffix(1);
-    return piece;
-}
-
-// The value of an attribute: it starts after the character that follows the
-// '=' (the opening quote, not examined) and ends at the next double quote.
-// Nothing when the attribute is missing, empty or not closed on this line.
-std::optional<std::string_view> attributeValue(std::string_view tag, std::string_view attribute)
-{
-    const std::size_t at = tag.find(attribute);
-    if (at == npos)
+    if (!value.present || !value.closed)
         return std::nullopt;
-    const std::size_t start = at + attribute.size() + 1;
-    const std::size_t end = start < tag.size() ? tag.find('"', start) : npos;
-    if (end == npos || end == start)
+    std::string_view text = value.text();
+    if (!value.moreText)
+        while (!text.empty() && isXmlSpace(text.back()))
+            text.remove_suffix(1);
+    const char hemisphere = text.starts_with('-') ? negative : positive;
+    if (text.starts_with('-') || text.starts_with('+'))
+        text.remove_prefix(1);
+    text = firstChars(text, pdb::maxCoordinate);
+    if (text.empty())
         return std::nullopt;
-    return tag.substr(start, end - start);
+    for (const char c : text)
+        if (isLeftOut(c) || (isXmlSpace(c) && c != ' '))
+            return std::nullopt;
+    return Coordinate{text, hemisphere};
 }
 
-// The sign decides the hemisphere; the unsigned text keeps at most maxCoordinate
-// characters. A '+' is dropped too: the builder reads unsigned numbers only.
-void setCoordinate(std::string_view value, char positive, char negative, std::string& text, char& hemisphere)
+enum class Child { other, desc, name, ele };
+
+Child childOf(std::string_view name)
 {
-    hemisphere = value.starts_with('-') ? negative : positive;
-    if (value.starts_with('-') || value.starts_with('+'))
-        value.remove_prefix(1);
-    text.assign(value.substr(0, maxCoordinate));
+    if (sameName(name, "desc"))
+        return Child::desc;
+    if (sameName(name, "name"))
+        return Child::name;
+    if (sameName(name, "ele"))
+        return Child::ele;
+    return Child::other;
 }
 
-// Starts a waypoint from its opening tag; false when lat or lon has no usable value.
-bool openWaypoint(Waypoint& w, std::string_view tag)
-{
-    w.desc.clear();
-    w.elev.clear();
-    const auto lat = attributeValue(tag, latAttribute);
-    const auto lon = attributeValue(tag, lonAttribute);
-    w.usable = lat && lon;
-    if (w.usable) {
-        setCoordinate(*lat, 'N', 'S', w.lat, w.latns);
-        setCoordinate(*lon, 'E', 'W', w.lon, w.lonew);
+// The bytes of a CSV line, gathered in one buffer without a library call per field.
+class LineBuffer {
+public:
+    static constexpr std::size_t flushAt = 1 << 16;
+
+    explicit LineBuffer(std::size_t gmtSize) : data_(flushAt + maxLine + gmtSize, '\0') {}
+
+    void put(std::string_view text)
+    {
+        for (const char c : text)
+            data_[size_++] = c;
     }
-    return w.usable;
-}
+    void put(char c) { data_[size_++] = c; }
+    bool full() const { return size_ >= flushAt; }
+    void writeTo(std::ostream& out)
+    {
+        out.write(data_.data(), static_cast<std::streamsize>(size_));
+        size_ = 0;
+    }
 
-// The opening line also closes the waypoint: "</wpt>" on it, or a tag ending with "/>".
-bool closedOnOpeningLine(std::string_view tag)
-{
-    if (contains(tag, wptClose))
-        return true;
-    const std::size_t end = tag.find('>');
-    return end != npos && tag[end - 1] == '/';
-}
-
-// The text after the opening tag at `at`, up to the closing tag when it follows
-// on the line, else to the end of the line; at most max characters.
-std::string_view elementText(std::string_view line, std::size_t at, std::string_view open, std::string_view close,
-                             std::size_t max)
-{
-    std::string_view text = line.substr(at + open.size());
-    text = text.substr(0, text.find(close));
-    return text.substr(0, max);
-}
-
-// Where the tags the scan looks for stand on one line, found in one pass over its '<'s.
-struct LineTags {
-    bool close = false;    // "</wpt>"
-    bool ignored = false;  // "<name>", "<sym>" or "<type>"
-    std::size_t desc = npos;
-    std::size_t ele = npos;
+private:
+    // The longest line: name and elevation of up to 4 bytes a character, two
+    // coordinates cut from values of at most AttributeValue::maxValue bytes,
+    // separators and hemispheres; the triple comes on top.
+    static constexpr std::size_t maxLine = 4 * (pdb::maxName + maxGpxElevation) + 2 * AttributeValue::maxValue + 16;
+    std::string data_;
+    std::size_t size_ = 0;
 };
 
-LineTags findTags(std::string_view line)
-{
-    LineTags tags;
-    for (std::size_t at = line.find('<'); at != npos; at = line.find('<', at + 1)) {
-        const std::string_view rest = line.substr(at);
-        if (rest.starts_with(wptClose))
-            tags.close = true;
-        else if (std::ranges::any_of(ignoredElements, [&](std::string_view tag) { return rest.starts_with(tag); }))
-            tags.ignored = true;
-        else if (rest.starts_with(descOpen) && tags.desc == npos)
-            tags.desc = at;
-        else if (rest.starts_with(eleOpen) && tags.ele == npos)
-            tags.ele = at;
+class Scanner {
+public:
+    Scanner(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err, std::size_t blockSize)
+        : reader_(gpx, blockSize), xml_(reader_, {"lat", "lon"}), csv_(csv), gmt_(gmt), err_(err), out_(gmt.size())
+    {
     }
-    return tags;
+
+    ScanResult run();
+
+private:
+    void startTag(const Token& t);
+    void endTag();
+    void openWaypoint();
+    void closeWaypoint();
+    void flush();
+
+    BlockReader reader_;
+    XmlTokenizer xml_;
+    std::ostream& csv_;
+    std::string_view gmt_;
+    std::ostream& err_;
+    LineBuffer out_;
+    ScanResult result_;
+
+    std::size_t depth_ = 0;  // elements open
+    bool gpxRoot_ = false;
+    std::size_t rootLine_ = 1;
+    bool inWaypoint_ = false;
+    bool usable_ = false;
+    std::string latText_, lonText_;
+    char latns_ = 'N', lonew_ = 'E';
+    FieldText desc_{pdb::maxName}, name_{pdb::maxName}, ele_{maxGpxElevation};
+    bool hasEle_ = false;
+};
+
+ScanResult Scanner::run()
+{
+    for (Token t = xml_.next(); t.kind != TokenKind::end; t = xml_.next()) {
+        if (t.kind == TokenKind::startTag) {
+            startTag(t);
+            if (t.selfClosing)
+                endTag();
+        } else {
+            endTag();
+        }
+    }
+    result_.readFailed = reader_.failed();
+    if (!reader_.refusedEncoding().empty()) {
+        err_ << refusedEncoding << reader_.refusedEncoding() << '\n';
+        result_.refused = true;
+        return result_;
+    }
+    if (xml_.unfinished() != Unfinished::none) {
+        err_ << endsInside << unfinishedPart(xml_.unfinished()) << begunAtLine << xml_.unfinishedLine() << '\n';
+        result_.unfinished = true;
+    }
+    if (inWaypoint_) {
+        err_ << endsInside << "a waypoint" << begunAtLine << xml_.pinnedLine() << '\n';
+        result_.unfinished = true;
+        closeWaypoint();
+    } else if (depth_ > 0 && gpxRoot_) {
+        err_ << endsInside << "the gpx element" << begunAtLine << rootLine_ << '\n';
+        result_.unfinished = true;
+    }
+    flush();
+    return result_;
 }
 
-// One line inside a waypoint; only its desc or ele element is taken.
-void readElement(Waypoint& w, std::string_view line, const LineTags& tags)
+void Scanner::startTag(const Token& t)
 {
-    if (tags.ignored)
+    if (depth_ == 0) {
+        gpxRoot_ = sameName(t.name, "gpx");
+        if (gpxRoot_)
+            rootLine_ = xml_.tokenLine();
+    } else if (depth_ == 1 && gpxRoot_ && sameName(t.name, "wpt")) {
+        openWaypoint();
+    } else if (depth_ == 2 && inWaypoint_) {
+        switch (childOf(t.name)) {
+        case Child::desc:
+            desc_.clear();
+            xml_.setSink(&desc_);
+            break;
+        case Child::name:
+            name_.clear();
+            xml_.setSink(&name_);
+            break;
+        case Child::ele:
+            ele_.clear();
+            hasEle_ = true;
+            xml_.setSink(&ele_);
+            break;
+        case Child::other:
+            break;
+        }
+    }
+    ++depth_;
+}
+
+void Scanner::endTag()
+{
+    if (depth_ == 0)
         return;
-    if (tags.desc != npos) {
-        w.desc.assign(elementText(line, tags.desc, descOpen, descClose, maxDesc));
-    } else if (tags.ele != npos) {
-        w.elev.assign(elementText(line, tags.ele, eleOpen, eleClose, maxElevation));
-        w.elev += metres;
-    }
+    --depth_;
+    if (depth_ == 2)
+        xml_.setSink(nullptr);
+    else if (depth_ == 1 && inWaypoint_)
+        closeWaypoint();
 }
 
-void writeLine(std::ostream& csv, const Waypoint& w, std::string_view gmt, std::string& buffer)
+void Scanner::openWaypoint()
 {
-    buffer.clear();
-    buffer += w.desc;
-    buffer += ',';
-    buffer += w.lat;
-    buffer += ',';
-    buffer += w.latns;
-    buffer += ',';
-    buffer += w.lon;
-    buffer += ',';
-    buffer += w.lonew;
-    buffer += ',';
-    buffer += w.elev;
-    buffer += ',';
-    buffer += gmt;
-    buffer += '\n';
-    csv.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    inWaypoint_ = true;
+    xml_.pin();
+    desc_.clear();
+    name_.clear();
+    hasEle_ = false;
+    const auto lat = coordinate(xml_.attributes()[0], 'N', 'S');
+    const auto lon = coordinate(xml_.attributes()[1], 'E', 'W');
+    usable_ = lat && lon;
+    if (!usable_) {
+        err_ << noCoordinates << xml_.tokenLine() << ": " << xml_.rawTag() << '\n';
+        ++result_.skipped;
+        return;
+    }
+    latText_.assign(lat->text);
+    latns_ = lat->hemisphere;
+    lonText_.assign(lon->text);
+    lonew_ = lon->hemisphere;
 }
+
+void Scanner::closeWaypoint()
+{
+    inWaypoint_ = false;
+    xml_.setSink(nullptr);
+    if (!usable_)
+        return;
+    const std::string_view desc = desc_.value();
+    out_.put(desc.empty() ? name_.value() : desc);
+    out_.put(',');
+    out_.put(latText_);
+    out_.put(',');
+    out_.put(latns_);
+    out_.put(',');
+    out_.put(lonText_);
+    out_.put(',');
+    out_.put(lonew_);
+    out_.put(',');
+    if (hasEle_) {
+        out_.put(ele_.value());
+        out_.put(metres);
+    }
+    out_.put(',');
+    out_.put(gmt_);
+    out_.put('\n');
+    ++result_.written;
+    if (out_.full())
+        flush();
+}
+
+void Scanner::flush() { out_.writeTo(csv_); }
 
 }  // namespace
 
-ScanResult scanWaypoints(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err)
+ScanResult scanWaypoints(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err,
+                         std::size_t blockSize)
 {
-    ScanResult result;
-    LineReader reader(gpx);
-    Waypoint w;
-    std::string buffer;
-    bool inside = false;
-    std::size_t lineNumber = 1;
-
-    const auto finish = [&] {
-        inside = false;
-        if (!w.usable)
-            return;
-        writeLine(csv, w, gmt, buffer);
-        ++result.written;
-    };
-
-    std::string_view piece;
-    while (reader.next(piece)) {
-        const std::string_view line = withoutLineEnd(piece);
-        if (inside) {
-            const LineTags tags = findTags(line);
-            if (tags.close)
-                finish();
-            else
-                readElement(w, line, tags);
-        } else if (const std::size_t at = line.find(wptOpen); at != npos) {
-            const std::string_view tag = line.substr(at);
-            inside = true;
-            if (!openWaypoint(w, tag)) {
-                err << noCoordinates << lineNumber << ": " << line << '\n';
-                ++result.skipped;
-            }
-            if (closedOnOpeningLine(tag))
-                finish();
-        }
-        if (piece.ends_with('\n'))
-            ++lineNumber;
-    }
-    if (inside)
-        finish();
-    result.readFailed = reader.failed();
-    return result;
+    return Scanner(gpx, csv, gmt, err, blockSize).run();
 }

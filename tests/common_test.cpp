@@ -40,24 +40,24 @@ const std::string x84(84, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineReaderTest,
-    ::testing::Values(PieceCase{"empty", "", {}}, PieceCase{"lines", "a\nb\n", {"a\n", "b\n"}},
-                      PieceCase{"last line without line end", "a\nb", {"a\n", "b"}},
-                      PieceCase{"crlf", "a\r\nb\r\n", {"a\n", "b\n"}},
-                      PieceCase{"cr dropped before the cut", "\r\r" + x84 + "\r\n", {x84, "\n"}},
-                      PieceCase{"long line in pieces", x84 + "yz\n", {x84, "yz\n"}},
-                      PieceCase{"83 characters and line end fit", std::string(83, 'x') + "\n", {std::string(83, 'x') + "\n"}},
-                      PieceCase{"ctrl-z ends input", "a\nb\x1a" "c\nd\n", {"a\n", "b"}},
-                      PieceCase{"ctrl-z at line start", "a\n\x1a" "b\n", {"a\n"}},
-                      PieceCase{"nul ends the text of its piece", std::string("ab\0cd\nef\n", 9), {"ab", "ef\n"}},
-                      PieceCase{"blank lines", "\n\n", {"\n", "\n"}},
-                      PieceCase{"cr inside a line", "a\rb\n", {"ab\n"}},
-                      PieceCase{"several crs before the line feed", "a\r\r\nb", {"a\n", "b"}},
-                      PieceCase{"83 characters and crlf fit", std::string(83, 'x') + "\r\n", {std::string(83, 'x') + "\n"}},
-                      PieceCase{"84 characters then crlf", x84 + "\r\ny\n", {x84, "\n", "y\n"}},
-                      PieceCase{"nul before crlf", std::string("a\0b\r\nc\n", 7), {"a", "c\n"}},
-                      PieceCase{"lone cr at the end", "a\r", {"a"}},
-                      PieceCase{"only a cr", "\r", {}},
-                      PieceCase{"only crlf", "\r\n", {"\n"}}),
+    ::testing::Values(PieceCase{.name = "empty", .input = "", .expected = {}}, PieceCase{.name = "lines", .input = "a\nb\n", .expected = {"a\n", "b\n"}},
+                      PieceCase{.name = "last line without line end", .input = "a\nb", .expected = {"a\n", "b"}},
+                      PieceCase{.name = "crlf", .input = "a\r\nb\r\n", .expected = {"a\n", "b\n"}},
+                      PieceCase{.name = "cr dropped before the cut", .input = "\r\r" + x84 + "\r\n", .expected = {x84, "\n"}},
+                      PieceCase{.name = "long line in pieces", .input = x84 + "yz\n", .expected = {x84, "yz\n"}},
+                      PieceCase{.name = "83 characters and line end fit", .input = std::string(83, 'x') + "\n", .expected = {std::string(83, 'x') + "\n"}},
+                      PieceCase{.name = "ctrl-z ends input", .input = "a\nb\x1a" "c\nd\n", .expected = {"a\n", "b"}},
+                      PieceCase{.name = "ctrl-z at line start", .input = "a\n\x1a" "b\n", .expected = {"a\n"}},
+                      PieceCase{.name = "nul ends the text of its piece", .input = std::string("ab\0cd\nef\n", 9), .expected = {"ab", "ef\n"}},
+                      PieceCase{.name = "blank lines", .input = "\n\n", .expected = {"\n", "\n"}},
+                      PieceCase{.name = "cr inside a line", .input = "a\rb\n", .expected = {"ab\n"}},
+                      PieceCase{.name = "several crs before the line feed", .input = "a\r\r\nb", .expected = {"a\n", "b"}},
+                      PieceCase{.name = "83 characters and crlf fit", .input = std::string(83, 'x') + "\r\n", .expected = {std::string(83, 'x') + "\n"}},
+                      PieceCase{.name = "84 characters then crlf", .input = x84 + "\r\ny\n", .expected = {x84, "\n", "y\n"}},
+                      PieceCase{.name = "nul before crlf", .input = std::string("a\0b\r\nc\n", 7), .expected = {"a", "c\n"}},
+                      PieceCase{.name = "lone cr at the end", .input = "a\r", .expected = {"a"}},
+                      PieceCase{.name = "only a cr", .input = "\r", .expected = {}},
+                      PieceCase{.name = "only crlf", .input = "\r\n", .expected = {"\n"}}),
     testutil::byName);
 
 // Pieces around the end of the reader's buffer: the input is whole lines of
@@ -93,18 +93,18 @@ TEST_P(LineReaderBoundaryTest, Pieces)
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineReaderBoundaryTest,
     ::testing::Values(
-        BoundaryCase{"line across the end", 10, std::string(30, 'y') + "\n", {std::string(30, 'y') + "\n"}},
-        BoundaryCase{"long line across the end", 40, std::string(100, 'y') + "\n", {std::string(84, 'y'), std::string(16, 'y') + "\n"}},
-        BoundaryCase{"line ends at the end", 4, "abc\n", {"abc\n"}},
-        BoundaryCase{"line feed first after the end", 84, x84 + "\n", {x84, "\n"}},
-        BoundaryCase{"83 characters then line feed after the end", 83, std::string(83, 'y') + "\n", {std::string(83, 'y') + "\n"}},
-        BoundaryCase{"cr last, line feed first after the end", 3, "ab\r\ncd\n", {"ab\n", "cd\n"}},
-        BoundaryCase{"crlf first after the end", 2, "ab\r\ncd\n", {"ab\n", "cd\n"}},
-        BoundaryCase{"cr at the end dropped before the cut", 50, std::string(50, 'y') + "\r" + std::string(34, 'y') + "z\n",
-                     {std::string(84, 'y'), "z\n"}},
-        BoundaryCase{"nul first after the end", 1, std::string("a\0b\nc\n", 6), {"a", "c\n"}},
-        BoundaryCase{"ctrl-z first after the end", 2, "ab\x1a" "cd\n", {"ab"}},
-        BoundaryCase{"input ends at the end without line feed", 5, "abcde", {"abcde"}}),
+        BoundaryCase{.name = "line across the end", .offset = 10, .tail = std::string(30, 'y') + "\n", .expected = {std::string(30, 'y') + "\n"}},
+        BoundaryCase{.name = "long line across the end", .offset = 40, .tail = std::string(100, 'y') + "\n", .expected = {std::string(84, 'y'), std::string(16, 'y') + "\n"}},
+        BoundaryCase{.name = "line ends at the end", .offset = 4, .tail = "abc\n", .expected = {"abc\n"}},
+        BoundaryCase{.name = "line feed first after the end", .offset = 84, .tail = x84 + "\n", .expected = {x84, "\n"}},
+        BoundaryCase{.name = "83 characters then line feed after the end", .offset = 83, .tail = std::string(83, 'y') + "\n", .expected = {std::string(83, 'y') + "\n"}},
+        BoundaryCase{.name = "cr last, line feed first after the end", .offset = 3, .tail = "ab\r\ncd\n", .expected = {"ab\n", "cd\n"}},
+        BoundaryCase{.name = "crlf first after the end", .offset = 2, .tail = "ab\r\ncd\n", .expected = {"ab\n", "cd\n"}},
+        BoundaryCase{.name = "cr at the end dropped before the cut", .offset = 50, .tail = std::string(50, 'y') + "\r" + std::string(34, 'y') + "z\n",
+                     .expected = {std::string(84, 'y'), "z\n"}},
+        BoundaryCase{.name = "nul first after the end", .offset = 1, .tail = std::string("a\0b\nc\n", 6), .expected = {"a", "c\n"}},
+        BoundaryCase{.name = "ctrl-z first after the end", .offset = 2, .tail = "ab\x1a" "cd\n", .expected = {"ab"}},
+        BoundaryCase{.name = "input ends at the end without line feed", .offset = 5, .tail = "abcde", .expected = {"abcde"}}),
     testutil::byName);
 
 TEST(Console, YesNoByFirstCharacter)
@@ -202,8 +202,8 @@ TEST_P(OutputFileTest, EndingSignalLeavesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OutputFileTest,
-                         ::testing::Values(TemporaryCase{"unnamed", OutputFile::Temporary::unnamedWherePossible, 1},
-                                           TemporaryCase{"named", OutputFile::Temporary::named, 2}),
+                         ::testing::Values(TemporaryCase{.name = "unnamed", .temporary = OutputFile::Temporary::unnamedWherePossible, .entriesWhileWriting = 1},
+                                           TemporaryCase{.name = "named", .temporary = OutputFile::Temporary::named, .entriesWhileWriting = 2}),
                          testutil::byName);
 
 TEST(OutputFile, SameFile)
@@ -270,16 +270,16 @@ TEST_P(Utf8Check, WellFormed) { EXPECT_EQ(charset::isUtf8(GetParam().input), Get
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8Check,
-    ::testing::Values(Utf8Case{"empty", "", true}, Utf8Case{"ascii", "Home,1", true},
-                      Utf8Case{"two bytes", "Z\xc3\xbcrich", true}, Utf8Case{"three bytes", "\xe2\x82\xac", true},
-                      Utf8Case{"four bytes", "\xf0\x9f\x8c\x8d", true}, Utf8Case{"highest", "\xf4\x8f\xbf\xbf", true},
-                      Utf8Case{"latin-1 byte", "Z\xfcrich", false}, Utf8Case{"lone continuation", "\x80", false},
-                      Utf8Case{"cut short at the end", "Caf\xc3", false}, Utf8Case{"cut short inside", "\xe2\x82x", false},
-                      Utf8Case{"overlong two bytes", "\xc1\xbf", false},
-                      Utf8Case{"overlong three bytes", "\xe0\x9f\xbf", false},
-                      Utf8Case{"overlong four bytes", "\xf0\x8f\xbf\xbf", false},
-                      Utf8Case{"surrogate", "\xed\xa0\x80", false}, Utf8Case{"past U+10FFFF", "\xf4\x90\x80\x80", false},
-                      Utf8Case{"five-byte lead", "\xf8\x88\x80\x80\x80", false}),
+    ::testing::Values(Utf8Case{.name = "empty", .input = "", .valid = true}, Utf8Case{.name = "ascii", .input = "Home,1", .valid = true},
+                      Utf8Case{.name = "two bytes", .input = "Z\xc3\xbcrich", .valid = true}, Utf8Case{.name = "three bytes", .input = "\xe2\x82\xac", .valid = true},
+                      Utf8Case{.name = "four bytes", .input = "\xf0\x9f\x8c\x8d", .valid = true}, Utf8Case{.name = "highest", .input = "\xf4\x8f\xbf\xbf", .valid = true},
+                      Utf8Case{.name = "latin-1 byte", .input = "Z\xfcrich", .valid = false}, Utf8Case{.name = "lone continuation", .input = "\x80", .valid = false},
+                      Utf8Case{.name = "cut short at the end", .input = "Caf\xc3", .valid = false}, Utf8Case{.name = "cut short inside", .input = "\xe2\x82x", .valid = false},
+                      Utf8Case{.name = "overlong two bytes", .input = "\xc1\xbf", .valid = false},
+                      Utf8Case{.name = "overlong three bytes", .input = "\xe0\x9f\xbf", .valid = false},
+                      Utf8Case{.name = "overlong four bytes", .input = "\xf0\x8f\xbf\xbf", .valid = false},
+                      Utf8Case{.name = "surrogate", .input = "\xed\xa0\x80", .valid = false}, Utf8Case{.name = "past U+10FFFF", .input = "\xf4\x90\x80\x80", .valid = false},
+                      Utf8Case{.name = "five-byte lead", .input = "\xf8\x88\x80\x80\x80", .valid = false}),
     testutil::byName);
 
 // Every byte the set defines comes back from its UTF-8 form unchanged; the

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs examples/run, the loop on the bundled example (GPX -> CSV -> database
+# Runs examples/run, the loop on the bundled examples (GPX -> CSV -> database
 # -> CSV), and compares every file it writes byte for byte with the one in
 # examples/expected/; in the database the creation and modification times
 # (bytes 37 to 44) are masked with zeros.
@@ -20,7 +20,7 @@ fi
 { head -c 36 "$out/loop/Places.pdb"; head -c 8 /dev/zero; tail -c +45 "$out/loop/Places.pdb"; } >"$out/masked.pdb"
 
 status=0
-for file in Places.csv export/Places.csv; do
+for file in Places.csv export/Places.csv Handheld.csv export/Handheld.csv; do
   if ! cmp "$source/examples/expected/$file" "$out/loop/$file"; then
     diff "$source/examples/expected/$file" "$out/loop/$file" || true
     status=1
@@ -31,5 +31,5 @@ if ! cmp "$source/examples/expected/Places.pdb" "$out/masked.pdb"; then
   cmp -l "$source/examples/expected/Places.pdb" "$out/masked.pdb" | head -n 20
   status=1
 fi
-[ "$status" -eq 0 ] && echo "the loop wrote the expected Places.csv, Places.pdb and export/Places.csv"
+[ "$status" -eq 0 ] && echo "the loop wrote the expected Places.csv, Places.pdb, export/Places.csv and both Handheld.csv"
 exit "$status"

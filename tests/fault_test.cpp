@@ -41,6 +41,7 @@ const std::string megabyte(1 << 20, 'x');
 
 const std::string csvLine = "Home,38.5,N,77.0,W,17 m,5,W,4";
 const std::string gpxWaypoint = "<wpt lat=\"38.8977\" lon=\"-77.0365\">\n<desc>White House</desc>\n<ele>17.5</ele>\n</wpt>\n";
+std::string gpxFile(const std::string& waypoints) { return "<gpx>\n" + waypoints + "</gpx>\n"; }
 
 std::size_t databaseSize(std::size_t locations) { return 104 + 8 * (3 + locations) + 70 * locations; }
 
@@ -63,7 +64,7 @@ std::string usableInput(const std::string& program)
     if (program == QUILOPACK_BIN)
         return csvLine + "\n";
     if (program == QUILOWAY_BIN)
-        return gpxWaypoint;
+        return gpxFile(gpxWaypoint);
     return builtDatabase();
 }
 
@@ -110,10 +111,10 @@ std::string repeated(const std::string& text, int times)
 // streams. quilodump's case is Program.WriteFailureLeavesEarlierCsv in its tests.
 INSTANTIATE_TEST_SUITE_P(
     Programs, FileSizeLimit,
-    ::testing::Values(LimitCase{"quilopack", QUILOPACK_BIN, {"in", "out"}, "in.csv", repeated(csvLine + "\n", 10),
-                                "out.pdb", 300},
-                      LimitCase{"quiloway", QUILOWAY_BIN, {"in", "out"}, "in.gpx", repeated(gpxWaypoint, 10), "out.csv",
-                                200}),
+    ::testing::Values(LimitCase{.name = "quilopack", .program = QUILOPACK_BIN, .args = {"in", "out"}, .inputFile = "in.csv", .input = repeated(csvLine + "\n", 10),
+                                .output = "out.pdb", .limit = 300},
+                      LimitCase{.name = "quiloway", .program = QUILOWAY_BIN, .args = {"in", "out"}, .inputFile = "in.gpx", .input = gpxFile(repeated(gpxWaypoint, 10)), .output = "out.csv",
+                                .limit = 200}),
     byName);
 
 // ---- inputs that cannot be used
@@ -159,17 +160,17 @@ TEST_P(UnusableInput, ClearMessage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnusableInput,
     ::testing::Values(
-        InputCase{"quiloway directory", QUILOWAY_BIN, Input::directory, "in.gpx", {"in", "out"}, 1,
-                  "Error: could not read in.gpx\n", "out.csv", "earlier\n"},
-        InputCase{"quilodump directory", QUILODUMP_BIN, Input::directory, "in.pdb", {"in"}, 1,
-                  "Error: could not read in.pdb\n", "Places.csv", "earlier\n"},
-        InputCase{"quilopack dangling link", QUILOPACK_BIN, Input::danglingLink, "in.csv", {"in", "out"}, 1,
-                  "Error: could not find in.csv\n", "out.pdb", "earlier\n"},
-        InputCase{"quiloway dangling link", QUILOWAY_BIN, Input::danglingLink, "in.gpx", {"in", "out"}, 1,
-                  "Error: could not find in.gpx\n", "out.csv", "earlier\n"},
-        InputCase{"quilodump dangling link", QUILODUMP_BIN, Input::danglingLink, "in.pdb", {"in"}, 1,
-                  "\nError: could not find in.pdb\n", "Places.csv", "earlier\n"},
-        InputCase{"quiloway empty", QUILOWAY_BIN, Input::empty, "in.gpx", {"in", "out"}, 0, "", "out.csv", ""}),
+        InputCase{.name = "quiloway directory", .program = QUILOWAY_BIN, .kind = Input::directory, .inputFile = "in.gpx", .args = {"in", "out"}, .status = 1,
+                  .err = "Error: could not read in.gpx\n", .output = "out.csv", .after = "earlier\n"},
+        InputCase{.name = "quilodump directory", .program = QUILODUMP_BIN, .kind = Input::directory, .inputFile = "in.pdb", .args = {"in"}, .status = 1,
+                  .err = "Error: could not read in.pdb\n", .output = "Places.csv", .after = "earlier\n"},
+        InputCase{.name = "quilopack dangling link", .program = QUILOPACK_BIN, .kind = Input::danglingLink, .inputFile = "in.csv", .args = {"in", "out"}, .status = 1,
+                  .err = "Error: could not find in.csv\n", .output = "out.pdb", .after = "earlier\n"},
+        InputCase{.name = "quiloway dangling link", .program = QUILOWAY_BIN, .kind = Input::danglingLink, .inputFile = "in.gpx", .args = {"in", "out"}, .status = 1,
+                  .err = "Error: could not find in.gpx\n", .output = "out.csv", .after = "earlier\n"},
+        InputCase{.name = "quilodump dangling link", .program = QUILODUMP_BIN, .kind = Input::danglingLink, .inputFile = "in.pdb", .args = {"in"}, .status = 1,
+                  .err = "\nError: could not find in.pdb\n", .output = "Places.csv", .after = "earlier\n"},
+        InputCase{.name = "quiloway empty", .program = QUILOWAY_BIN, .kind = Input::empty, .inputFile = "in.gpx", .args = {"in", "out"}, .status = 0, .err = "", .output = "out.csv", .after = ""}),
     byName);
 
 // ---- an output that is the program's input, under its own name or another
@@ -214,15 +215,15 @@ TEST_P(OutputIsInput, RefusedBeforeWriting)
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputIsInput,
     ::testing::Values(
-        SameFileCase{"quilopack same name", QUILOPACK_BIN, {"same.pdb", "same"}, "same.pdb", Link::none, "same.pdb"},
-        SameFileCase{"quilopack hard link", QUILOPACK_BIN, {"in", "out"}, "in.csv", Link::hard, "out.pdb"},
-        SameFileCase{"quilopack symbolic link", QUILOPACK_BIN, {"in", "out"}, "in.csv", Link::symbolic, "out.pdb"},
-        SameFileCase{"quiloway same name", QUILOWAY_BIN, {"same.csv", "same.csv"}, "same.csv", Link::none, "same.csv"},
-        SameFileCase{"quiloway hard link", QUILOWAY_BIN, {"in", "out"}, "in.gpx", Link::hard, "out.csv"},
-        SameFileCase{"quiloway symbolic link", QUILOWAY_BIN, {"in", "out"}, "in.gpx", Link::symbolic, "out.csv"},
-        SameFileCase{"quilodump same name", QUILODUMP_BIN, {"Places.csv"}, "Places.csv", Link::none, "Places.csv"},
-        SameFileCase{"quilodump hard link", QUILODUMP_BIN, {"in"}, "in.pdb", Link::hard, "Places.csv"},
-        SameFileCase{"quilodump symbolic link", QUILODUMP_BIN, {"in"}, "in.pdb", Link::symbolic, "Places.csv"}),
+        SameFileCase{.name = "quilopack same name", .program = QUILOPACK_BIN, .args = {"same.pdb", "same"}, .input = "same.pdb", .link = Link::none, .output = "same.pdb"},
+        SameFileCase{.name = "quilopack hard link", .program = QUILOPACK_BIN, .args = {"in", "out"}, .input = "in.csv", .link = Link::hard, .output = "out.pdb"},
+        SameFileCase{.name = "quilopack symbolic link", .program = QUILOPACK_BIN, .args = {"in", "out"}, .input = "in.csv", .link = Link::symbolic, .output = "out.pdb"},
+        SameFileCase{.name = "quiloway same name", .program = QUILOWAY_BIN, .args = {"same.csv", "same.csv"}, .input = "same.csv", .link = Link::none, .output = "same.csv"},
+        SameFileCase{.name = "quiloway hard link", .program = QUILOWAY_BIN, .args = {"in", "out"}, .input = "in.gpx", .link = Link::hard, .output = "out.csv"},
+        SameFileCase{.name = "quiloway symbolic link", .program = QUILOWAY_BIN, .args = {"in", "out"}, .input = "in.gpx", .link = Link::symbolic, .output = "out.csv"},
+        SameFileCase{.name = "quilodump same name", .program = QUILODUMP_BIN, .args = {"Places.csv"}, .input = "Places.csv", .link = Link::none, .output = "Places.csv"},
+        SameFileCase{.name = "quilodump hard link", .program = QUILODUMP_BIN, .args = {"in"}, .input = "in.pdb", .link = Link::hard, .output = "Places.csv"},
+        SameFileCase{.name = "quilodump symbolic link", .program = QUILODUMP_BIN, .args = {"in"}, .input = "in.pdb", .link = Link::symbolic, .output = "Places.csv"}),
     byName);
 
 // ---- inputs that end in the middle of a line or a field
@@ -252,24 +253,25 @@ TEST(CutInput, QuilopackCsvCutAtEveryLength)
     }
 }
 
-// A waypoint counts once its opening line holds both coordinates; cut inside
-// that line it is reported and skipped.
+// A file cut anywhere but between complete top-level parts is reported; a
+// waypoint is written once its opening tag is complete, with what was read of it.
 TEST(CutInput, QuilowayGpxCutAtEveryLength)
 {
-    const std::string whole = "<?xml version=\"1.0\"?>\n<gpx>\n" + gpxWaypoint + "</gpx>\n";
-    const std::size_t open = whole.find("<wpt ");
-    const std::size_t usable = whole.find("\">") + 1;  // the lon value's closing quote included
-    const std::size_t named = whole.find("</desc>") + 7;
+    const std::string whole = "<?xml version=\"1.0\"?>\n" + gpxFile(gpxWaypoint);
+    const std::size_t declared = whole.find("?>") + 2;
+    const std::size_t opened = whole.find("\">") + 2;  // the whole opening tag of the waypoint
+    const std::size_t named = whole.find("</desc>");
+    const std::size_t closed = whole.find("</gpx>") + 6;
     TempDir dir;
     for (std::size_t n = 0; n <= whole.size(); ++n) {
         SCOPED_TRACE("length " + std::to_string(n));
         dir.write("in.gpx", whole.substr(0, n));
         const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
-        const bool skipped = n >= open + 5 && n < usable;
-        ASSERT_EQ(r.status, skipped ? 1 : 0) << r.err;
-        EXPECT_EQ(r.err.empty(), !skipped) << r.err;
+        const bool complete = n == 0 || n == declared || n == declared + 1 || n >= closed;
+        ASSERT_EQ(r.status, complete ? 0 : 1) << r.err;
+        EXPECT_EQ(r.err.empty(), complete) << r.err;
         const std::string csv = dir.read("out.csv");
-        if (n < usable) {
+        if (n < opened) {
             EXPECT_EQ(csv, "");
             continue;
         }
@@ -344,14 +346,15 @@ TEST(HugeLine, QuilopackReportsEveryPieceAndWritesNothing)
 TEST(HugeLine, QuilowayCutsTheValueAndReadsOn)
 {
     TempDir dir;
-    dir.write("in.gpx", "<wpt lat=\"1\" lon=\"2\">\n<desc>" + megabyte + "</desc>\n" + std::string(1 << 20, '<') +
-                            "\n<ele>5</ele>\n</wpt>\n<wpt lat=\"3\" lon=\"4\">\n<desc>Next</desc>\n</wpt>\n");
+    dir.write("in.gpx", gpxFile("<wpt lat=\"1\" lon=\"2\">\n<desc>" + megabyte + "</desc>\n<cmt>" + std::string(1 << 20, '>') +
+                                "</cmt>\n<ele>5</ele>\n</wpt>\n<wpt lat=\"3\" lon=\"4\">\n<desc>Next</desc>\n</wpt>\n"));
     const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
     EXPECT_EQ(r.status, 0) << tail(r.err);
     EXPECT_EQ(dir.read("out.csv"), std::string(17, 'x') + ",1,N,2,E,5 m,0,W,0\nNext,3,N,4,E,,0,W,0\n");
 }
 
-// ---- NUL bytes inside lines: a NUL ends the text of its line
+// ---- NUL bytes: a NUL ends the text of its line for quilopack; quiloway
+// leaves it out of a field, and it never changes a line number
 
 struct NulCase {
     const char* name;
@@ -383,18 +386,18 @@ const std::string located = "Error in location: ";
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuilopackNul,
     ::testing::Values(
-        NulCase{"inside the name", "Ho" + nul + "me,1,N,1,E,,0,E,0\n", 1, located + "Ho -- not enough fields.\n" + fixErrors, ""},
-        NulCase{"at the line start", nul + csvLine + "\n", 1, located + " -- not enough fields.\n" + fixErrors, ""},
-        NulCase{"before the dls", "Home,1,N,1,E,,0,E," + nul + "4\n", 1,
-                located + "Home,1,N,1,E,,0,E, at character " + nul + "\n" + fixErrors, ""},
-        NulCase{"after the last field", csvLine + nul + "junk,,,\n", 0, "", ""},
-        NulCase{"the line end still ends the line", "Home,1,N,1,E," + nul + "\n" + csvLine + "\n", 1,
-                located + "Home,1,N,1,E, -- not enough fields.\n" + fixErrors, ""}),
+        NulCase{.name = "inside the name", .input = "Ho" + nul + "me,1,N,1,E,,0,E,0\n", .status = 1, .out = located + "Ho -- not enough fields.\n" + fixErrors, .err = ""},
+        NulCase{.name = "at the line start", .input = nul + csvLine + "\n", .status = 1, .out = located + " -- not enough fields.\n" + fixErrors, .err = ""},
+        NulCase{.name = "before the dls", .input = "Home,1,N,1,E,,0,E," + nul + "4\n", .status = 1,
+                .out = located + "Home,1,N,1,E,,0,E, at character " + nul + "\n" + fixErrors, .err = ""},
+        NulCase{.name = "after the last field", .input = csvLine + nul + "junk,,,\n", .status = 0, .out = "", .err = ""},
+        NulCase{.name = "the line end still ends the line", .input = "Home,1,N,1,E," + nul + "\n" + csvLine + "\n", .status = 1,
+                .out = located + "Home,1,N,1,E, -- not enough fields.\n" + fixErrors, .err = ""}),
     byName);
 
 class QuilowayNul : public ::testing::TestWithParam<NulCase> {};
 
-TEST_P(QuilowayNul, EndsTheLine)
+TEST_P(QuilowayNul, LeftOutOfFields)
 {
     const auto& c = GetParam();
     TempDir dir;
@@ -409,12 +412,14 @@ TEST_P(QuilowayNul, EndsTheLine)
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuilowayNul,
     ::testing::Values(
-        NulCase{"inside the desc", "<wpt lat=\"1\" lon=\"2\">\n<desc>Wh" + nul + "ite</desc>\n</wpt>\n", 0,
-                "Wh,1,N,2,E,,0,W,0\n", ""},
-        NulCase{"before the lon", "<wpt lat=\"1\"" + nul + " lon=\"2\">\n</wpt>\n", 1, "",
-                "Error: waypoint skipped, no usable lat or lon at line 1: <wpt lat=\"1\"\n"},
-        NulCase{"after the opening tag", "<wpt lat=\"1\" lon=\"2\">" + nul + "</wpt>\n<desc>Kept</desc>\n</wpt>\n", 0,
-                "Kept,1,N,2,E,,0,W,0\n", ""}),
+        NulCase{.name = "inside the desc", .input = gpxFile("<wpt lat=\"1\" lon=\"2\">\n<desc>Wh" + nul + "ite</desc>\n</wpt>\n"), .status = 0,
+                .out = "White,1,N,2,E,,0,W,0\n", .err = ""},
+        NulCase{.name = "inside the lat", .input = gpxFile("<wpt lat=\"1" + nul + "\" lon=\"2\">\n</wpt>\n"), .status = 1, .out = "",
+                .err = "Error: waypoint skipped, no usable lat or lon at line 2: <wpt lat=\"1" + nul + "\" lon=\"2\">\n"},
+        NulCase{.name = "line numbers after it", .input = gpxFile(nul + "\n" + nul + "\n<wpt lon=\"2\"/>\n"), .status = 1, .out = "",
+                .err = "Error: waypoint skipped, no usable lat or lon at line 4: <wpt lon=\"2\"/>\n"},
+        NulCase{.name = "after the opening tag", .input = gpxFile("<wpt lat=\"1\" lon=\"2\">" + nul + "<desc>Kept</desc>\n</wpt>\n"), .status = 0,
+                .out = "Kept,1,N,2,E,,0,W,0\n", .err = ""}),
     byName);
 
 // ---- names at and past the 100-character buffers
@@ -463,30 +468,30 @@ const std::string outDir99 = std::string(82, 'd') + "/", outDir100 = std::string
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameLength,
     ::testing::Values(
-        NameCase{"quilopack input of 99", QUILOPACK_BIN, {n95, "out"}, "", n95 + ".csv", 0, "", "out.pdb"},
-        NameCase{"quilopack input of 100", QUILOPACK_BIN, {n96, "out"}, "", n96 + ".csv", 1,
-                 tooLong + n96 + ".csv\n", ""},
-        NameCase{"quilopack output file of 99", QUILOPACK_BIN, {"in", outDir99 + "ABCDEFGHIJKLMNOP"}, "", "in.csv", 0,
-                 "", outDir99 + "ABCDEFGHIJKL.pdb"},
-        NameCase{"quilopack output file of 100", QUILOPACK_BIN, {"in", outDir100 + "ABCDEFGHIJKLMNO"}, "", "in.csv", 1,
-                 tooLong + outDir100 + "ABCDEFGHIJKL.pdb\n", ""},
-        NameCase{"quilopack input answer of a megabyte", QUILOPACK_BIN, {}, megabyte + "\n", "", 1,
-                 tooLong + megabyte + ".csv\n", ""},
-        NameCase{"quilopack output answer of a megabyte", QUILOPACK_BIN, {}, "in\n" + megabyte + "\n", "in.csv", 1,
-                 tooLong + megabyte + "\n", ""},
-        NameCase{"quiloway names of 99", QUILOWAY_BIN, {n95, n95}, "", n95 + ".gpx", 0, "", n95 + ".csv"},
-        NameCase{"quiloway input of 100", QUILOWAY_BIN, {n96, "out"}, "", n96 + ".gpx", 1, tooLong + n96 + ".gpx\n", ""},
-        NameCase{"quiloway input answer of a megabyte", QUILOWAY_BIN, {}, megabyte + "\n", "", 1,
-                 tooLong + megabyte + ".gpx\n", ""},
-        NameCase{"quiloway output answer of a megabyte", QUILOWAY_BIN, {}, "in\n" + megabyte + "\n", "in.gpx", 1,
-                 tooLong + megabyte + ".csv\n", ""},
-        NameCase{"quiloway triple answer of a megabyte", QUILOWAY_BIN, {}, "in\nout\n" + megabyte + "\n", "in.gpx", 1,
-                 "Error: GMT triple longer than 99 characters: " + std::string(megabyte.size(), 'X') + "\n", ""},
-        NameCase{"quilodump input of 99", QUILODUMP_BIN, {n95}, "", n95 + ".pdb", 0,
-                 "\nExtracting location data from Quilo database: Places\n\n", "Places.csv"},
-        NameCase{"quilodump input of 100", QUILODUMP_BIN, {n96}, "", n96 + ".pdb", 1, tooLong + n96 + ".pdb\n", ""},
-        NameCase{"quilodump answer of a megabyte", QUILODUMP_BIN, {}, megabyte + "\n", "", 1,
-                 tooLong + megabyte + ".pdb\n", ""}),
+        NameCase{.name = "quilopack input of 99", .program = QUILOPACK_BIN, .args = {n95, "out"}, .input = "", .inputFile = n95 + ".csv", .status = 0, .err = "", .output = "out.pdb"},
+        NameCase{.name = "quilopack input of 100", .program = QUILOPACK_BIN, .args = {n96, "out"}, .input = "", .inputFile = n96 + ".csv", .status = 1,
+                 .err = tooLong + n96 + ".csv\n", .output = ""},
+        NameCase{.name = "quilopack output file of 99", .program = QUILOPACK_BIN, .args = {"in", outDir99 + "ABCDEFGHIJKLMNOP"}, .input = "", .inputFile = "in.csv", .status = 0,
+                 .err = "", .output = outDir99 + "ABCDEFGHIJKL.pdb"},
+        NameCase{.name = "quilopack output file of 100", .program = QUILOPACK_BIN, .args = {"in", outDir100 + "ABCDEFGHIJKLMNO"}, .input = "", .inputFile = "in.csv", .status = 1,
+                 .err = tooLong + outDir100 + "ABCDEFGHIJKL.pdb\n", .output = ""},
+        NameCase{.name = "quilopack input answer of a megabyte", .program = QUILOPACK_BIN, .args = {}, .input = megabyte + "\n", .inputFile = "", .status = 1,
+                 .err = tooLong + megabyte + ".csv\n", .output = ""},
+        NameCase{.name = "quilopack output answer of a megabyte", .program = QUILOPACK_BIN, .args = {}, .input = "in\n" + megabyte + "\n", .inputFile = "in.csv", .status = 1,
+                 .err = tooLong + megabyte + "\n", .output = ""},
+        NameCase{.name = "quiloway names of 99", .program = QUILOWAY_BIN, .args = {n95, n95}, .input = "", .inputFile = n95 + ".gpx", .status = 0, .err = "", .output = n95 + ".csv"},
+        NameCase{.name = "quiloway input of 100", .program = QUILOWAY_BIN, .args = {n96, "out"}, .input = "", .inputFile = n96 + ".gpx", .status = 1, .err = tooLong + n96 + ".gpx\n", .output = ""},
+        NameCase{.name = "quiloway input answer of a megabyte", .program = QUILOWAY_BIN, .args = {}, .input = megabyte + "\n", .inputFile = "", .status = 1,
+                 .err = tooLong + megabyte + ".gpx\n", .output = ""},
+        NameCase{.name = "quiloway output answer of a megabyte", .program = QUILOWAY_BIN, .args = {}, .input = "in\n" + megabyte + "\n", .inputFile = "in.gpx", .status = 1,
+                 .err = tooLong + megabyte + ".csv\n", .output = ""},
+        NameCase{.name = "quiloway triple answer of a megabyte", .program = QUILOWAY_BIN, .args = {}, .input = "in\nout\n" + megabyte + "\n", .inputFile = "in.gpx", .status = 1,
+                 .err = "Error: GMT triple longer than 99 characters: " + std::string(megabyte.size(), 'X') + "\n", .output = ""},
+        NameCase{.name = "quilodump input of 99", .program = QUILODUMP_BIN, .args = {n95}, .input = "", .inputFile = n95 + ".pdb", .status = 0,
+                 .err = "\nExtracting location data from Quilo database: Places\n\n", .output = "Places.csv"},
+        NameCase{.name = "quilodump input of 100", .program = QUILODUMP_BIN, .args = {n96}, .input = "", .inputFile = n96 + ".pdb", .status = 1, .err = tooLong + n96 + ".pdb\n", .output = ""},
+        NameCase{.name = "quilodump answer of a megabyte", .program = QUILODUMP_BIN, .args = {}, .input = megabyte + "\n", .inputFile = "", .status = 1,
+                 .err = tooLong + megabyte + ".pdb\n", .output = ""}),
     byName);
 
 // ---- what the output name leads to
@@ -511,7 +516,7 @@ TEST_P(OutputTarget, ReplacedOrRefused)
 {
     const auto& c = GetParam();
     TempDir dir;
-    dir.write("in.gpx", gpxWaypoint);
+    dir.write("in.gpx", gpxFile(gpxWaypoint));
     std::string written = "out.csv";  // the file that gets the CSV lines
     switch (c.kind) {
     case Target::symlinkToFile:
@@ -595,13 +600,13 @@ const std::string refused = "Error: could not create out.csv\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputTarget,
-    ::testing::Values(TargetCase{"symbolic link to a file", Target::symlinkToFile, 0, ""},
-                      TargetCase{"symbolic link to nothing yet", Target::danglingSymlink, 0, ""},
-                      TargetCase{"symbolic link to a device", Target::symlinkToDevice, 1, refused},
-                      TargetCase{"fifo", Target::fifo, 1, refused},
-                      TargetCase{"read-only file", Target::readOnly, 1, refused},
-                      TargetCase{"mode 600 kept", Target::mode600, 0, ""},
-                      TargetCase{"mode 666 kept past the umask", Target::mode666, 0, ""}),
+    ::testing::Values(TargetCase{.name = "symbolic link to a file", .kind = Target::symlinkToFile, .status = 0, .err = ""},
+                      TargetCase{.name = "symbolic link to nothing yet", .kind = Target::danglingSymlink, .status = 0, .err = ""},
+                      TargetCase{.name = "symbolic link to a device", .kind = Target::symlinkToDevice, .status = 1, .err = refused},
+                      TargetCase{.name = "fifo", .kind = Target::fifo, .status = 1, .err = refused},
+                      TargetCase{.name = "read-only file", .kind = Target::readOnly, .status = 1, .err = refused},
+                      TargetCase{.name = "mode 600 kept", .kind = Target::mode600, .status = 0, .err = ""},
+                      TargetCase{.name = "mode 666 kept past the umask", .kind = Target::mode666, .status = 0, .err = ""}),
     byName);
 
 // Run as root, the file's owner and group stay those it had.
@@ -610,7 +615,7 @@ TEST(OutputTarget, OwnerKeptWhenRoot)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give the file another owner";
     TempDir dir;
-    dir.write("in.gpx", gpxWaypoint);
+    dir.write("in.gpx", gpxFile(gpxWaypoint));
     dir.write("out.csv", "earlier\n");
     ASSERT_EQ(::chown(dir.file("out.csv").c_str(), 65534, 65534), 0);
     const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
@@ -682,10 +687,10 @@ TEST_P(EndingSignal, LeavesNoTemporaryFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndingSignal,
-    ::testing::Values(SignalCase{"quiloway SIGINT", QUILOWAY_BIN, SIGINT, "in.gpx", "out.csv", true},
-                      SignalCase{"quiloway SIGTERM", QUILOWAY_BIN, SIGTERM, "in.gpx", "out.csv", true},
-                      SignalCase{"quiloway SIGHUP", QUILOWAY_BIN, SIGHUP, "in.gpx", "out.csv", true},
-                      SignalCase{"quilopack SIGINT while reading", QUILOPACK_BIN, SIGINT, "in.csv", "out.pdb", false}),
+    ::testing::Values(SignalCase{.name = "quiloway SIGINT", .program = QUILOWAY_BIN, .signal = SIGINT, .inputFile = "in.gpx", .output = "out.csv", .writing = true},
+                      SignalCase{.name = "quiloway SIGTERM", .program = QUILOWAY_BIN, .signal = SIGTERM, .inputFile = "in.gpx", .output = "out.csv", .writing = true},
+                      SignalCase{.name = "quiloway SIGHUP", .program = QUILOWAY_BIN, .signal = SIGHUP, .inputFile = "in.gpx", .output = "out.csv", .writing = true},
+                      SignalCase{.name = "quilopack SIGINT while reading", .program = QUILOPACK_BIN, .signal = SIGINT, .inputFile = "in.csv", .output = "out.pdb", .writing = false}),
     byName);
 
 // ---- standard descriptors closed at start
@@ -704,7 +709,7 @@ class ClosedDescriptors : public ::testing::TestWithParam<ClosedCase> {};
 TEST_P(ClosedDescriptors, CsvHoldsOnlyItsLines)
 {
     TempDir dir;
-    dir.write("in.gpx", "<wpt lat=\"1\">\n</wpt>\n" + gpxWaypoint);
+    dir.write("in.gpx", gpxFile("<wpt lat=\"1\">\n</wpt>\n" + gpxWaypoint));
     const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path(), {.closed = GetParam().closed});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(testutil::sameBytes(wayCsv, dir.read("out.csv")));
@@ -712,10 +717,10 @@ TEST_P(ClosedDescriptors, CsvHoldsOnlyItsLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosedDescriptors,
-                         ::testing::Values(ClosedCase{"standard input", {0}}, ClosedCase{"standard output", {1}},
-                                           ClosedCase{"standard error", {2}},
-                                           ClosedCase{"standard input and error", {0, 2}},
-                                           ClosedCase{"all three", {0, 1, 2}}),
+                         ::testing::Values(ClosedCase{.name = "standard input", .closed = {0}}, ClosedCase{.name = "standard output", .closed = {1}},
+                                           ClosedCase{.name = "standard error", .closed = {2}},
+                                           ClosedCase{.name = "standard input and error", .closed = {0, 2}},
+                                           ClosedCase{.name = "all three", .closed = {0, 1, 2}}),
                          byName);
 
 // ---- standard output that cannot be written: the job is done, the failure reported
@@ -762,14 +767,14 @@ const std::string badCsv = "Home,38.5,X,77.0,W,17 m,5,W,4\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingStdout,
     ::testing::Values(
-        StdoutCase{"quilopack full", QUILOPACK_BIN, {"in", "out"}, "in.csv", csvLine + "\n", Stdout::full, "out.pdb"},
-        StdoutCase{"quilopack line errors full", QUILOPACK_BIN, {"in", "out"}, "in.csv", badCsv, Stdout::full, ""},
-        StdoutCase{"quilopack closed pipe", QUILOPACK_BIN, {"in", "out"}, "in.csv", csvLine + "\n", Stdout::closedPipe,
-                   "out.pdb"},
-        StdoutCase{"quiloway full", QUILOWAY_BIN, {"in", "out"}, "in.gpx", gpxWaypoint, Stdout::full, "out.csv"},
-        StdoutCase{"quilodump full", QUILODUMP_BIN, {"in"}, "in.pdb", builtDatabase(), Stdout::full, "Places.csv"},
-        StdoutCase{"quilodump closed pipe", QUILODUMP_BIN, {"in"}, "in.pdb", builtDatabase(), Stdout::closedPipe,
-                   "Places.csv"}),
+        StdoutCase{.name = "quilopack full", .program = QUILOPACK_BIN, .args = {"in", "out"}, .inputFile = "in.csv", .input = csvLine + "\n", .kind = Stdout::full, .output = "out.pdb"},
+        StdoutCase{.name = "quilopack line errors full", .program = QUILOPACK_BIN, .args = {"in", "out"}, .inputFile = "in.csv", .input = badCsv, .kind = Stdout::full, .output = ""},
+        StdoutCase{.name = "quilopack closed pipe", .program = QUILOPACK_BIN, .args = {"in", "out"}, .inputFile = "in.csv", .input = csvLine + "\n", .kind = Stdout::closedPipe,
+                   .output = "out.pdb"},
+        StdoutCase{.name = "quiloway full", .program = QUILOWAY_BIN, .args = {"in", "out"}, .inputFile = "in.gpx", .input = gpxFile(gpxWaypoint), .kind = Stdout::full, .output = "out.csv"},
+        StdoutCase{.name = "quilodump full", .program = QUILODUMP_BIN, .args = {"in"}, .inputFile = "in.pdb", .input = builtDatabase(), .kind = Stdout::full, .output = "Places.csv"},
+        StdoutCase{.name = "quilodump closed pipe", .program = QUILODUMP_BIN, .args = {"in"}, .inputFile = "in.pdb", .input = builtDatabase(), .kind = Stdout::closedPipe,
+                   .output = "Places.csv"}),
     byName);
 
 // ---- a stored database name with control bytes

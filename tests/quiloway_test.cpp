@@ -18,6 +18,10 @@ std::string waypoint(const std::string& lat, const std::string& lon, const std::
 }
 
 const std::string gpxHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.0\" creator=\"test\">\n";
+const std::string gpxTail = "</gpx>\n";
+// A whole GPX file around the waypoints.
+std::string gpx(const std::string& waypoints) { return gpxHead + waypoints + gpxTail; }
+
 const std::string whiteHouse =
     waypoint("38.8977", "-77.0365", "  <ele>17.5</ele>\n  <name>WH</name>\n  <desc>White House</desc>\n");
 const std::string whiteHouseLine = "White House,38.8977,N,77.0365,W,17.5 m,";
@@ -28,16 +32,19 @@ struct Scan {
     ScanResult result;
 };
 
-Scan scan(const std::string& gpx, std::string_view gmt = "0,W,0")
+Scan scan(const std::string& gpx, std::string_view gmt = "0,W,0", std::size_t blockSize = 1 << 18)
 {
     std::istringstream in(gpx);
     std::ostringstream csv, err;
     Scan s;
-    s.result = scanWaypoints(in, csv, gmt, err);
+    s.result = scanWaypoints(in, csv, gmt, err, blockSize);
     s.csv = csv.str();
     s.err = err.str();
     return s;
 }
+
+// Block sizes that put every tag, text and reference across a block end somewhere.
+const std::vector<std::size_t> blockSizes{1, 2, 3, 7, 64, 1 << 18};
 
 // ---- the waypoint scan
 
@@ -53,87 +60,147 @@ class ScannerTest : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScannerTest, Lines)
 {
-    const Scan s = scan(GetParam().gpx);
-    EXPECT_EQ(s.csv, GetParam().csv);
-    EXPECT_EQ(s.err, "");
-    EXPECT_EQ(s.result.skipped, 0u);
-    EXPECT_FALSE(s.result.readFailed);
+    for (const std::size_t blockSize : blockSizes) {
+        SCOPED_TRACE("block size " + std::to_string(blockSize));
+        const Scan s = scan(GetParam().gpx, "0,W,0", blockSize);
+        EXPECT_EQ(s.csv, GetParam().csv);
+        EXPECT_EQ(s.err, "");
+        EXPECT_TRUE(s.result.ok());
+    }
 }
 
 const std::string longDesc = "<desc>" + std::string(100, 'a') + "</desc>\n";
+const std::string farApart = "<wpt lat=\"38.5\"" + std::string(70, ' ') + " lon=\"-77.1\">\n<desc>Far</desc>\n</wpt>\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScannerTest,
     ::testing::Values(
-        ScanCase{"white house", gpxHead + whiteHouse + "</gpx>\n", whiteHouseLine + "0,W,0\n"},
-        ScanCase{"crlf line ends", "<wpt lat=\"38.8977\" lon=\"-77.0365\">\r\n<ele>17.5</ele>\r\n<desc>White House</desc>\r\n</wpt>\r\n",
-                 whiteHouseLine + "0,W,0\n"},
-        ScanCase{"desc cut to 17", waypoint("1", "2", "<desc>ABCDEFGHIJKLMNOPQRSTUVWXY</desc>\n"),
-                 "ABCDEFGHIJKLMNOPQ,1,N,2,E,,0,W,0\n"},
-        ScanCase{"desc of 17 kept whole", waypoint("1", "2", "<desc>ABCDEFGHIJKLMNOPQ</desc>\n"),
-                 "ABCDEFGHIJKLMNOPQ,1,N,2,E,,0,W,0\n"},
-        ScanCase{"elevation cut to 10", waypoint("1", "2", "<desc>A</desc>\n<ele>1234.56789012</ele>\n"),
-                 "A,1,N,2,E,1234.56789 m,0,W,0\n"},
-        ScanCase{"no elevation", waypoint("38.1", "77.2", "<desc>Name</desc>\n"), "Name,38.1,N,77.2,E,,0,W,0\n"},
-        ScanCase{"empty elevation", waypoint("1", "2", "<desc>A</desc>\n<ele></ele>\n"), "A,1,N,2,E, m,0,W,0\n"},
-        ScanCase{"elevation cleared between waypoints",
-                 waypoint("1", "2", "<desc>A</desc>\n<ele>5</ele>\n") + waypoint("3", "4", "<desc>B</desc>\n"),
-                 "A,1,N,2,E,5 m,0,W,0\nB,3,N,4,E,,0,W,0\n"},
-        ScanCase{"name and desc on one line skipped",
-                 waypoint("1", "2", "<name>N</name><desc>Wrong</desc>\n<sym>Flag</sym><ele>9</ele>\n"),
-                 ",1,N,2,E,,0,W,0\n"},
-        ScanCase{"desc before ele on one line", waypoint("1", "2", "<ele>5</ele><desc>A</desc>\n"), "A,1,N,2,E,,0,W,0\n"},
-        ScanCase{"type line skipped", waypoint("1", "2", "<type>x</type><desc>Wrong</desc>\n"), ",1,N,2,E,,0,W,0\n"},
-        ScanCase{"waypoint without desc gets an empty name",
-                 waypoint("1", "2", "<desc>First</desc>\n") + waypoint("3", "4", "<ele>7</ele>\n"),
-                 "First,1,N,2,E,,0,W,0\n,3,N,4,E,7 m,0,W,0\n"},
-        ScanCase{"first waypoint without desc", waypoint("1", "2", "<name>N</name>\n"), ",1,N,2,E,,0,W,0\n"},
-        ScanCase{"closed by </wpt> on its opening line",
-                 "<wpt lat=\"1\" lon=\"2\"><desc>Own</desc></wpt>\n" + waypoint("3", "4", "<desc>Next</desc>\n<ele>8</ele>\n"),
-                 ",1,N,2,E,,0,W,0\nNext,3,N,4,E,8 m,0,W,0\n"},
-        ScanCase{"closed by />", "<wpt lat=\"1\" lon=\"2\"/>\n" + waypoint("3", "4", "<desc>Next</desc>\n"),
-                 ",1,N,2,E,,0,W,0\nNext,3,N,4,E,,0,W,0\n"},
-        ScanCase{"elements on the opening line not used",
-                 "<wpt lat=\"1\" lon=\"2\"><desc>Own</desc><ele>3</ele>\n<name>N</name>\n</wpt>\n", ",1,N,2,E,,0,W,0\n"},
-        ScanCase{"element on the </wpt> line not used",
-                 "<wpt lat=\"1\" lon=\"2\">\n<desc>Kept</desc>\n<ele>5</ele></wpt>\n"
-                 "<wpt lat=\"3\" lon=\"4\">\n<desc>Lost</desc></wpt>\n",
-                 "Kept,1,N,2,E,,0,W,0\n,3,N,4,E,,0,W,0\n"},
-        ScanCase{"route track and metadata ignored",
-                 gpxHead + "<metadata>\n<desc>File</desc>\n</metadata>\n<rte>\n<rtept lat=\"5\" lon=\"6\">\n"
-                           "<desc>Route</desc>\n</rtept>\n</rte>\n<trk><trkseg>\n<trkpt lat=\"7\" lon=\"8\">\n"
-                           "<ele>9</ele>\n</trkpt>\n</trkseg></trk>\n</gpx>\n",
-                 ""},
-        ScanCase{"last desc and ele taken",
-                 waypoint("1", "2", "<desc>One</desc>\n<ele>1</ele>\n<desc>Two</desc>\n<ele>2</ele>\n"),
-                 "Two,1,N,2,E,2 m,0,W,0\n"},
-        ScanCase{"hemispheres from the sign", waypoint("-33.8915", "151.2767", "<desc>Tide Pool</desc>\n"),
-                 "Tide Pool,33.8915,S,151.2767,E,,0,W,0\n"},
-        ScanCase{"plus sign dropped", waypoint("+38.5", "+77.25", ""), ",38.5,N,77.25,E,,0,W,0\n"},
-        ScanCase{"lon before lat", "<wpt lon=\"-77.0365\" lat=\"38.8977\">\n<desc>White House</desc>\n</wpt>\n",
-                 "White House,38.8977,N,77.0365,W,,0,W,0\n"},
-        ScanCase{"nine decimals west", waypoint("48.429000000", "-124.995996000", ""),
-                 ",48.429000000,N,124.995996000,W,,0,W,0\n"},
-        ScanCase{"unsigned value cut to 13", waypoint("-12.34567890123456", "123.45678901234", ""),
-                 ",12.3456789012,S,123.456789012,E,,0,W,0\n"},
-        ScanCase{"desc and ele without closing tag", waypoint("1", "2", "<desc>Open ended desc text\n<ele>12.5\n"),
-                 "Open ended desc t,1,N,2,E,12.5 m,0,W,0\n"},
-        ScanCase{"long desc line read in pieces", waypoint("1", "2", longDesc), std::string(17, 'a') + ",1,N,2,E,,0,W,0\n"},
-        ScanCase{"input ends inside a waypoint", "<wpt lat=\"1\" lon=\"2\">\n<desc>Cut</desc>\n", "Cut,1,N,2,E,,0,W,0\n"},
-        ScanCase{"entities copied as they stand", waypoint("1", "2", "<desc>Fish &amp; Chips</desc>\n"),
-                 "Fish &amp; Chips,1,N,2,E,,0,W,0\n"},
-        ScanCase{"tags are case-sensitive", waypoint("1", "2", "<DESC>Upper</DESC>\n") + "<WPT lat=\"3\" lon=\"4\">\n",
-                 ",1,N,2,E,,0,W,0\n"},
-        ScanCase{"ctrl-z ends the input", waypoint("1", "2", "") + "\x1a" + waypoint("3", "4", ""), ",1,N,2,E,,0,W,0\n"},
-        ScanCase{"no waypoint", gpxHead + "</gpx>\n", ""}, ScanCase{"empty file", "", ""}),
+        ScanCase{.name = "white house", .gpx = gpx(whiteHouse), .csv = whiteHouseLine + "0,W,0\n"},
+        ScanCase{.name = "crlf line ends",
+                 .gpx = gpx("<wpt lat=\"38.8977\" lon=\"-77.0365\">\r\n<ele>17.5</ele>\r\n<desc>White House</desc>\r\n</wpt>\r\n"),
+                 .csv = whiteHouseLine + "0,W,0\n"},
+        ScanCase{.name = "desc cut to 17", .gpx = gpx(waypoint("1", "2", "<desc>ABCDEFGHIJKLMNOPQRSTUVWXY</desc>\n")),
+                 .csv = "ABCDEFGHIJKLMNOPQ,1,N,2,E,,0,W,0\n"},
+        ScanCase{.name = "desc of 17 kept whole", .gpx = gpx(waypoint("1", "2", "<desc>ABCDEFGHIJKLMNOPQ</desc>\n")),
+                 .csv = "ABCDEFGHIJKLMNOPQ,1,N,2,E,,0,W,0\n"},
+        ScanCase{.name = "elevation cut to 10", .gpx = gpx(waypoint("1", "2", "<desc>A</desc>\n<ele>1234.56789012</ele>\n")),
+                 .csv = "A,1,N,2,E,1234.56789 m,0,W,0\n"},
+        ScanCase{.name = "no elevation", .gpx = gpx(waypoint("38.1", "77.2", "<desc>Name</desc>\n")), .csv = "Name,38.1,N,77.2,E,,0,W,0\n"},
+        ScanCase{.name = "empty elevation", .gpx = gpx(waypoint("1", "2", "<desc>A</desc>\n<ele></ele>\n")), .csv = "A,1,N,2,E, m,0,W,0\n"},
+        ScanCase{.name = "self-closing elevation", .gpx = gpx(waypoint("1", "2", "<desc>A</desc>\n<ele/>\n")), .csv = "A,1,N,2,E, m,0,W,0\n"},
+        ScanCase{.name = "elevation cleared between waypoints",
+                 .gpx = gpx(waypoint("1", "2", "<desc>A</desc>\n<ele>5</ele>\n") + waypoint("3", "4", "<desc>B</desc>\n")),
+                 .csv = "A,1,N,2,E,5 m,0,W,0\nB,3,N,4,E,,0,W,0\n"},
+        ScanCase{.name = "elements sharing a line",
+                 .gpx = gpx(waypoint("1", "2", "<name>N</name><desc>Used</desc>\n<sym>Flag</sym><ele>9</ele>\n")),
+                 .csv = "Used,1,N,2,E,9 m,0,W,0\n"},
+        ScanCase{.name = "name when there is no desc", .gpx = gpx(waypoint("1", "2", "<name>N</name>\n")), .csv = "N,1,N,2,E,,0,W,0\n"},
+        ScanCase{.name = "name when the desc is empty", .gpx = gpx(waypoint("1", "2", "<desc> </desc><name>N</name>\n")),
+                 .csv = "N,1,N,2,E,,0,W,0\n"},
+        ScanCase{.name = "desc before name", .gpx = gpx(waypoint("1", "2", "<desc>D</desc><name>N</name>\n")), .csv = "D,1,N,2,E,,0,W,0\n"},
+        ScanCase{.name = "no desc and no name gives an empty name",
+                 .gpx = gpx(waypoint("1", "2", "<desc>First</desc>\n") + waypoint("3", "4", "<ele>7</ele>\n")),
+                 .csv = "First,1,N,2,E,,0,W,0\n,3,N,4,E,7 m,0,W,0\n"},
+        ScanCase{.name = "closed on its opening line",
+                 .gpx = gpx("<wpt lat=\"1\" lon=\"2\"><desc>Own</desc></wpt>\n" + waypoint("3", "4", "<desc>Next</desc>\n<ele>8</ele>\n")),
+                 .csv = "Own,1,N,2,E,,0,W,0\nNext,3,N,4,E,8 m,0,W,0\n"},
+        ScanCase{.name = "self-closing waypoint", .gpx = gpx("<wpt lat=\"1\" lon=\"2\"/>\n" + waypoint("3", "4", "<desc>Next</desc>\n")),
+                 .csv = ",1,N,2,E,,0,W,0\nNext,3,N,4,E,,0,W,0\n"},
+        ScanCase{.name = "elements on the </wpt> line",
+                 .gpx = gpx("<wpt lat=\"1\" lon=\"2\">\n<desc>Kept</desc>\n<ele>5</ele></wpt>\n"
+                     "<wpt lat=\"3\" lon=\"4\">\n<desc>Own</desc></wpt>\n"),
+                 .csv = "Kept,1,N,2,E,5 m,0,W,0\nOwn,3,N,4,E,,0,W,0\n"},
+        ScanCase{.name = "route track and metadata ignored",
+                 .gpx = gpx("<metadata>\n<desc>File</desc>\n</metadata>\n<rte>\n<rtept lat=\"5\" lon=\"6\">\n"
+                     "<desc>Route</desc>\n</rtept>\n</rte>\n<trk><trkseg>\n<trkpt lat=\"7\" lon=\"8\">\n"
+                     "<ele>9</ele>\n</trkpt>\n</trkseg></trk>\n"),
+                 .csv = ""},
+        ScanCase{.name = "last desc and ele taken",
+                 .gpx = gpx(waypoint("1", "2", "<desc>One</desc>\n<ele>1</ele>\n<desc>Two</desc>\n<ele>2</ele>\n")),
+                 .csv = "Two,1,N,2,E,2 m,0,W,0\n"},
+        ScanCase{.name = "hemispheres from the sign", .gpx = gpx(waypoint("-33.8915", "151.2767", "<desc>Tide Pool</desc>\n")),
+                 .csv = "Tide Pool,33.8915,S,151.2767,E,,0,W,0\n"},
+        ScanCase{.name = "plus sign dropped", .gpx = gpx(waypoint("+38.5", "+77.25", "")), .csv = ",38.5,N,77.25,E,,0,W,0\n"},
+        ScanCase{.name = "white space around the values", .gpx = gpx(waypoint(" \t-38.5\n", " 77.25 ", "")),
+                 .csv = ",38.5,S,77.25,E,,0,W,0\n"},
+        ScanCase{.name = "lon before lat", .gpx = gpx("<wpt lon=\"-77.0365\" lat=\"38.8977\">\n<desc>White House</desc>\n</wpt>\n"),
+                 .csv = "White House,38.8977,N,77.0365,W,,0,W,0\n"},
+        ScanCase{.name = "attributes far apart", .gpx = gpx(farApart), .csv = "Far,38.5,N,77.1,W,,0,W,0\n"},
+        ScanCase{.name = "nine decimals west", .gpx = gpx(waypoint("48.429000000", "-124.995996000", "")),
+                 .csv = ",48.429000000,N,124.995996000,W,,0,W,0\n"},
+        ScanCase{.name = "unsigned value cut to 13", .gpx = gpx(waypoint("-12.34567890123456", "123.45678901234", "")),
+                 .csv = ",12.3456789012,S,123.456789012,E,,0,W,0\n"},
+        ScanCase{.name = "long desc", .gpx = gpx(waypoint("1", "2", longDesc)), .csv = std::string(17, 'a') + ",1,N,2,E,,0,W,0\n"},
+        ScanCase{.name = "tags are case-sensitive",
+                 .gpx = gpx(waypoint("1", "2", "<DESC>Upper</DESC>\n") + "<WPT lat=\"3\" lon=\"4\"/>\n"), .csv = ",1,N,2,E,,0,W,0\n"},
+        ScanCase{.name = "waypoints only in a gpx root", .gpx = "<other>\n" + waypoint("1", "2", "") + "</other>\n", .csv = ""},
+        ScanCase{.name = "waypoints only as children of the root",
+                 .gpx = gpx("<extensions>\n" + waypoint("1", "2", "") + "</extensions>\n" + waypoint("3", "4", "")),
+                 .csv = ",3,N,4,E,,0,W,0\n"},
+        ScanCase{.name = "ctrl-z ends the input", .gpx = gpx(waypoint("1", "2", "")) + "\x1a" + waypoint("3", "4", ""),
+                 .csv = ",1,N,2,E,,0,W,0\n"},
+        ScanCase{.name = "no waypoint", .gpx = gpx(""), .csv = ""}, ScanCase{.name = "empty file", .gpx = "", .csv = ""}),
     testutil::byName);
 
 TEST(Scanner, TripleEndsEveryLine)
 {
-    const Scan s = scan(whiteHouse + waypoint("1", "2", "<desc>B</desc>\n"), "5,W,4");
+    const Scan s = scan(gpx(whiteHouse + waypoint("1", "2", "<desc>B</desc>\n")), "5,W,4");
     EXPECT_EQ(s.csv, whiteHouseLine + "5,W,4\nB,1,N,2,E,,5,W,4\n");
     EXPECT_EQ(s.result.written, 2u);
 }
+
+// ---- element text
+
+struct TextCase {
+    const char* name;
+    std::string body;  // the waypoint's children
+    std::string field;  // the name written
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class TextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextTest, NameField)
+{
+    for (const std::size_t blockSize : blockSizes) {
+        SCOPED_TRACE("block size " + std::to_string(blockSize));
+        const Scan s = scan(gpx(waypoint("1", "2", GetParam().body)), "0,W,0", blockSize);
+        EXPECT_EQ(s.csv, GetParam().field + ",1,N,2,E,,0,W,0\n");
+        EXPECT_EQ(s.err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextTest,
+    ::testing::Values(
+        TextCase{.name = "predefined entities", .body = "<desc>&lt;a&gt; &amp; &quot;b&apos;</desc>", .field = "<a> & \"b'"},
+        TextCase{.name = "character references", .body = "<desc>Caf&#233; &#x2192; &#X41;</desc>", .field = "Caf\xc3\xa9 \xe2\x86\x92 &#X41;"},
+        TextCase{.name = "undefined entity kept", .body = "<desc>Fish &chips; here</desc>", .field = "Fish &chips; here"},
+        TextCase{.name = "bare ampersand kept", .body = "<desc>Fish & Chips</desc>", .field = "Fish & Chips"},
+        TextCase{.name = "markup inside left out", .body = "<desc>A <b>Bold</b> word</desc>", .field = "A Bold word"},
+        TextCase{.name = "cdata is text", .body = "<desc><![CDATA[<wpt> & </wpt>]]></desc>", .field = "<wpt> & </wpt>"},
+        TextCase{.name = "comment inside left out", .body = "<desc>Ab<!-- </desc> -->cd</desc>", .field = "Abcd"},
+        TextCase{.name = "short cdata, comment and instruction", .body = "<desc><![CDATA[a]]>b<!---->c<?p?>d<!--x-->e</desc>", .field = "abcde"},
+        TextCase{.name = "white space collapsed and trimmed", .body = "<desc>\n   Old \t\r\n Mill  </desc>", .field = "Old Mill"},
+        TextCase{.name = "commas left out", .body = "<desc>Paris, France</desc>", .field = "Paris France"},
+        TextCase{.name = "a lone comma leaves no double space", .body = "<desc>a , b</desc>", .field = "a b"},
+        TextCase{.name = "control bytes left out", .body = "<desc>A\x01" "B\x7f" "C</desc>", .field = "ABC"},
+        TextCase{.name = "cut never splits a character", .body = "<desc>\xe3\x82\xa8\xe3\x83\x83\xe3\x83\x95\xe3\x82\xa7\xe3\x83\xab"
+                                                 "\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94"
+                                                 "\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94"
+                                                 "\xe5\xa1\x94</desc>",
+                 .field = "\xe3\x82\xa8\xe3\x83\x83\xe3\x83\x95\xe3\x82\xa7\xe3\x83\xab\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94"
+                 "\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94"
+                 "\xe5\xa1\x94"},
+        TextCase{.name = "cut leaves no space at the end", .body = "<desc>ABCDEFGHIJKLMNOP QRS</desc>", .field = "ABCDEFGHIJKLMNOP"},
+        TextCase{.name = "nested desc is not the waypoint's",
+                 .body = "<link href=\"x\"><desc>Link</desc><text>T</text></link><name>Own</name>", .field = "Own"},
+        TextCase{.name = "prefixed children", .body = "<gpx:name>Pre</gpx:name>", .field = "Pre"},
+        TextCase{.name = "text in the waypoint itself ignored", .body = "Loose <name>N</name> text", .field = "N"},
+        TextCase{.name = "bytes that are not UTF-8 fill no more than the room",
+                 .body = "<desc>A" + std::string(200, '\x80') + " B</desc>", .field = "A" + std::string(75, '\x80')}),
+    testutil::byName);
 
 // ---- waypoints without usable coordinates
 
@@ -150,33 +217,137 @@ class SkippedWaypointTest : public ::testing::TestWithParam<SkipCase> {};
 
 TEST_P(SkippedWaypointTest, ReportedAndOthersWritten)
 {
-    const Scan s = scan(GetParam().gpx);
-    EXPECT_EQ(s.csv, GetParam().csv);
-    EXPECT_EQ(s.err, GetParam().err);
-    EXPECT_EQ(s.result.skipped, 1u);
+    for (const std::size_t blockSize : blockSizes) {
+        SCOPED_TRACE("block size " + std::to_string(blockSize));
+        const Scan s = scan(GetParam().gpx, "0,W,0", blockSize);
+        EXPECT_EQ(s.csv, GetParam().csv);
+        EXPECT_EQ(s.err, GetParam().err);
+        EXPECT_EQ(s.result.skipped, 1u);
+    }
 }
 
 const std::string next = waypoint("3", "4", "<desc>Next</desc>\n");
 const std::string nextLine = "Next,3,N,4,E,,0,W,0\n";
 const std::string skipped = "Error: waypoint skipped, no usable lat or lon at line ";
-const std::string splitTag = "<wpt lat=\"38.5\"" + std::string(70, ' ');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SkippedWaypointTest,
     ::testing::Values(
-        SkipCase{"lat missing", "<wpt lon=\"2\">\n<desc>Lost</desc>\n</wpt>\n" + next, nextLine,
-                 skipped + "1: <wpt lon=\"2\">\n"},
-        SkipCase{"lon missing", gpxHead + "<wpt lat=\"1\">\n<desc>Lost</desc>\n</wpt>\n" + next, nextLine,
-                 skipped + "3: <wpt lat=\"1\">\n"},
-        SkipCase{"no closing quote", "<wpt lat=\"1\" lon=\"2>\n<desc>Lost</desc>\n</wpt>\n" + next, nextLine,
-                 skipped + "1: <wpt lat=\"1\" lon=\"2>\n"},
-        SkipCase{"empty value", "<wpt lat=\"\" lon=\"2\">\n</wpt>\n" + next, nextLine,
-                 skipped + "1: <wpt lat=\"\" lon=\"2\">\n"},
-        SkipCase{"lon beyond the first 84 characters", splitTag + " lon=\"-77.1\">\n<desc>Lost</desc>\n</wpt>\n" + next,
-                 nextLine, skipped + "1: " + splitTag.substr(0, 84) + "\n"},
-        SkipCase{"closed on its opening line", "<wpt lat=\"1\"/>\n" + next, nextLine, skipped + "1: <wpt lat=\"1\"/>\n"},
-        SkipCase{"after a good waypoint", whiteHouse + "<wpt lon=\"2\">\n</wpt>\n",
-                 whiteHouseLine + "0,W,0\n", skipped + "6: <wpt lon=\"2\">\n"}),
+        SkipCase{.name = "lat missing", .gpx = gpx("<wpt lon=\"2\">\n<desc>Lost</desc>\n</wpt>\n" + next), .csv = nextLine,
+                 .err = skipped + "3: <wpt lon=\"2\">\n"},
+        SkipCase{.name = "lon missing", .gpx = gpx("<wpt lat=\"1\">\n<desc>Lost</desc>\n</wpt>\n" + next), .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\"1\">\n"},
+        SkipCase{.name = "no closing quote", .gpx = gpx("<wpt lat=\"1\" lon=\"2>\n<desc>Lost</desc>\n</wpt>\n" + next), .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\"1\" lon=\"2>\n"},
+        SkipCase{.name = "empty value", .gpx = gpx("<wpt lat=\"\" lon=\"2\">\n</wpt>\n" + next), .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\"\" lon=\"2\">\n"},
+        SkipCase{.name = "only white space", .gpx = gpx("<wpt lat=\" \" lon=\"2\">\n</wpt>\n" + next), .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\" \" lon=\"2\">\n"},
+        SkipCase{.name = "only a sign", .gpx = gpx("<wpt lat=\"-\" lon=\"2\">\n</wpt>\n" + next), .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\"-\" lon=\"2\">\n"},
+        SkipCase{.name = "a comma in the value", .gpx = gpx("<wpt lat=\"1,5\" lon=\"2\"/>\n" + next), .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\"1,5\" lon=\"2\"/>\n"},
+        SkipCase{.name = "a line feed in the value", .gpx = gpx("<wpt lat=\"1&#10;5\" lon=\"2\"/>\n" + next), .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\"1&#10;5\" lon=\"2\"/>\n"},
+        SkipCase{.name = "prefixed attribute", .gpx = gpx("<wpt x:lat=\"1\" lon=\"2\"/>\n" + next), .csv = nextLine,
+                 .err = skipped + "3: <wpt x:lat=\"1\" lon=\"2\"/>\n"},
+        SkipCase{.name = "tag over several lines", .gpx = gpx("<wpt\n  lon=\"2\"\n  >\n</wpt>\n" + next), .csv = nextLine,
+                 .err = skipped + "3: <wpt lon=\"2\" >\n"},
+        SkipCase{.name = "after a good waypoint", .gpx = gpx(whiteHouse + "<wpt lon=\"2\">\n</wpt>\n"), .csv = whiteHouseLine + "0,W,0\n",
+                 .err = skipped + "8: <wpt lon=\"2\">\n"},
+        SkipCase{.name = "line counted past NUL bytes", .gpx = gpx(std::string("<!-- \0 -->\n\0\n", 13) + "<wpt lon=\"2\"/>\n"), .csv = "",
+                 .err = skipped + "5: <wpt lon=\"2\"/>\n"},
+        SkipCase{.name = "CR line ends counted", .gpx = gpx("\r\r\n\r<wpt lon=\"2\"/>\n"), .csv = "", .err = skipped + "6: <wpt lon=\"2\"/>\n"},
+        SkipCase{.name = "long tag shown cut", .gpx = gpx("<wpt lon=\"2\" " + std::string(100, 'x') + "=\"\"/>"), .csv = "",
+                 .err = skipped + "3: <wpt lon=\"2\" " + std::string(71, 'x') + "\n"}),
+    testutil::byName);
+
+// ---- input that ends too soon, and encodings
+
+struct EndCase {
+    const char* name;
+    std::string gpx;
+    std::string csv;
+    std::string err;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class EndTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(EndTest, ReportedWithWhatWasRead)
+{
+    for (const std::size_t blockSize : blockSizes) {
+        SCOPED_TRACE("block size " + std::to_string(blockSize));
+        const Scan s = scan(GetParam().gpx, "0,W,0", blockSize);
+        EXPECT_EQ(s.csv, GetParam().csv);
+        EXPECT_EQ(s.err, GetParam().err);
+        EXPECT_FALSE(s.result.ok());
+    }
+}
+
+const std::string endsInside = "Error: the GPX file ends inside ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndTest,
+    ::testing::Values(
+        EndCase{.name = "inside a waypoint", .gpx = gpxHead + whiteHouse + "<wpt lat=\"1\" lon=\"2\">\n<desc>Cut</desc>\n",
+                .csv = whiteHouseLine + "0,W,0\nCut,1,N,2,E,,0,W,0\n", .err = endsInside + "a waypoint begun at line 8\n"},
+        EndCase{.name = "inside a desc", .gpx = gpxHead + "<wpt lat=\"1\" lon=\"2\">\n<desc>Cu", .csv = "Cu,1,N,2,E,,0,W,0\n",
+                .err = endsInside + "a waypoint begun at line 3\n"},
+        EndCase{.name = "after an ampersand", .gpx = gpxHead + "<wpt lat=\"1\" lon=\"2\">\n<desc>A&amp", .csv = "A&amp,1,N,2,E,,0,W,0\n",
+                .err = endsInside + "a waypoint begun at line 3\n"},
+        EndCase{.name = "inside a tag", .gpx = gpxHead + "<wpt lat=\"1\" lon=\"2\">\n<desc\n", .csv = ",1,N,2,E,,0,W,0\n",
+                .err = endsInside + "a tag begun at line 4\n" + endsInside + "a waypoint begun at line 3\n"},
+        EndCase{.name = "inside an opening waypoint tag", .gpx = gpxHead + "<wpt lat=\"1\"\nlon=", .csv = "",
+                .err = endsInside + "a tag begun at line 3\n" + endsInside + "the gpx element begun at line 2\n"},
+        EndCase{.name = "inside a comment", .gpx = gpx(whiteHouse) + "<!-- <wpt lat=\"1\" lon=\"2\">\n", .csv = whiteHouseLine + "0,W,0\n",
+                .err = endsInside + "a comment begun at line 9\n"},
+        EndCase{.name = "inside a cdata section", .gpx = gpxHead + "<wpt lat=\"1\" lon=\"2\"><desc><![CDATA[Cut\n\n",
+                .csv = "Cut,1,N,2,E,,0,W,0\n", .err = endsInside + "a CDATA section begun at line 3\n" + endsInside +
+                "a waypoint begun at line 3\n"},
+        EndCase{.name = "inside the gpx element", .gpx = gpxHead + whiteHouse, .csv = whiteHouseLine + "0,W,0\n",
+                .err = endsInside + "the gpx element begun at line 2\n"},
+        EndCase{.name = "utf-16", .gpx = std::string("\xff\xfe<\0?\0x\0m\0l\0", 12), .csv = "",
+                .err = "Error: cannot read a GPX file in the encoding UTF-16\n"},
+        EndCase{.name = "utf-16 without a byte-order mark", .gpx = std::string("<\0?\0x\0m\0l\0", 10), .csv = "",
+                .err = "Error: cannot read a GPX file in the encoding UTF-16\n"},
+        EndCase{.name = "other declared encoding", .gpx = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n" + gpx(whiteHouse), .csv = "",
+                .err = "Error: cannot read a GPX file in the encoding Shift_JIS\n"}),
+    testutil::byName);
+
+struct EncodingCase {
+    const char* name;
+    std::string gpx;
+    std::string csv;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
+class EncodingTest : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EncodingTest, ReadAsUtf8)
+{
+    for (const std::size_t blockSize : blockSizes) {
+        SCOPED_TRACE("block size " + std::to_string(blockSize));
+        const Scan s = scan(GetParam().gpx, "0,W,0", blockSize);
+        EXPECT_EQ(s.csv, GetParam().csv);
+        EXPECT_EQ(s.err, "");
+    }
+}
+
+const std::string cafe = waypoint("1", "2", "<desc>Caf\xe9 \x80 5</desc>");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncodingTest,
+    ::testing::Values(
+        EncodingCase{.name = "byte-order mark", .gpx = "\xef\xbb\xbf" + gpx(whiteHouse), .csv = whiteHouseLine + "0,W,0\n"},
+        EncodingCase{.name = "us-ascii", .gpx = "<?xml version='1.0' encoding='US-ASCII'?><gpx>" + whiteHouse + "</gpx>",
+                     .csv = whiteHouseLine + "0,W,0\n"},
+        EncodingCase{.name = "iso-8859-1", .gpx = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<gpx>" + cafe + "</gpx>",
+                     .csv = "Caf\xc3\xa9 \xc2\x80 5,1,N,2,E,,0,W,0\n"},
+        EncodingCase{.name = "windows-1252", .gpx = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<gpx>" + cafe + "</gpx>",
+                     .csv = "Caf\xc3\xa9 \xe2\x82\xac 5,1,N,2,E,,0,W,0\n"}),
     testutil::byName);
 
 // ---- the driver, run in a scratch directory
@@ -211,8 +382,8 @@ class DriverTest : public ::testing::TestWithParam<DriverCase> {
 protected:
     void SetUp() override
     {
-        dir.write("in.gpx", gpxHead + whiteHouse + "</gpx>\n");
-        dir.write("bad.gpx", "<wpt lon=\"2\">\n</wpt>\n" + next);
+        dir.write("in.gpx", gpx(whiteHouse));
+        dir.write("bad.gpx", gpx("<wpt lon=\"2\">\n</wpt>\n" + next));
         fs::create_directory(dir.file("folder.gpx"));
         home = fs::current_path();
         fs::current_path(dir.path());
@@ -247,40 +418,40 @@ const std::string triple99(99, '5'), triple100(100, '5');
 INSTANTIATE_TEST_SUITE_P(
     Cases, DriverTest,
     ::testing::Values(
-        DriverCase{"usage", {"-h"}, "", 0, banner, usage, "", ""},
-        DriverCase{"usage from a path", {"/data/in.gpx", "out"}, "", 0, banner, usage, "", ""},
-        DriverCase{"one argument", {"absent.gpx"}, "", 1, banner, "CSV output file name required!\n", "", ""},
-        DriverCase{"absent input gets .gpx", {"absent", "out"}, "", 1, banner, "Error: could not find absent.gpx\n", "", ""},
-        DriverCase{"default triple", {"in", "out"}, "", 0, banner, "", "out.csv", whiteHouseLine + "0,W,0\n"},
-        DriverCase{"triple upper-cased", {"in", "out", "5,e,0"}, "", 0, banner, "", "out.csv", whiteHouseLine + "5,E,0\n"},
-        DriverCase{"fourth argument drops the triple", {"in", "out", "5,W,4", "extra"}, "", 0, banner, "", "out.csv",
-                   whiteHouseLine + "0,W,0\n"},
-        DriverCase{"short triple as typed", {"in", "out", "w"}, "", 0, banner, "", "out.csv", whiteHouseLine + "W\n"},
-        DriverCase{"output name with a dot kept", {"in.gpx", "out.txt"}, "", 0, banner, "", "out.txt",
-                   whiteHouseLine + "0,W,0\n"},
-        DriverCase{"output in a missing directory", {"in", "missing/out"}, "", 1, banner,
-                   "Error: could not create missing/out.csv\n", "", ""},
-        DriverCase{"input is a directory", {"folder.gpx", "out"}, "", 1, banner, "Error: could not read folder.gpx\n", "", ""},
-        DriverCase{"skipped waypoint", {"bad", "out"}, "", 1, banner, skipped + "1: <wpt lon=\"2\">\n", "out.csv", nextLine},
-        DriverCase{"input name too long", {gpx96, "out"}, "", 1, banner, tooLong + gpx96 + ".gpx\n", "", ""},
-        DriverCase{"output name too long", {"in", csv96}, "", 1, banner, tooLong + csv96 + ".csv\n", "", ""},
-        DriverCase{"output name of 99 characters", {"in", csv95}, "", 0, banner, "", csv95 + ".csv", whiteHouseLine + "0,W,0\n"},
-        DriverCase{"triple too long", {"in", "out", triple100}, "", 1, banner,
-                   "Error: GMT triple longer than 99 characters: " + triple100 + "\n", "", ""},
-        DriverCase{"triple of 99 characters", {"in", "out", triple99}, "", 0, banner, "", "out.csv",
-                   whiteHouseLine + triple99 + "\n"},
-        DriverCase{"dialogue", {}, "in\nout\n5,w,4\n", 0, dialogue, "", "out.csv", whiteHouseLine + "5,W,4\n"},
-        DriverCase{"dialogue one-character triple", {}, "in\nout\nw\n", 0, dialogue, "", "out.csv",
-                   whiteHouseLine + "0,W,0\n"},
-        DriverCase{"dialogue two-character triple", {}, "in\nout\n5w\n", 0, dialogue, "", "out.csv", whiteHouseLine + "5W\n"},
-        DriverCase{"dialogue empty output name", {}, "in.gpx\n\n\n", 0, dialogue, "", ".csv", whiteHouseLine + "0,W,0\n"},
-        DriverCase{"dialogue input ends early", {}, "in", 0, dialogue, "", ".csv", whiteHouseLine + "0,W,0\n"},
-        DriverCase{"dialogue absent input", {}, "absent\n", 1, banner + askGpx, "Error: could not find absent.gpx\n", "", ""},
-        DriverCase{"dialogue without any answer", {}, "", 1, banner + askGpx, "Error: could not find .gpx\n", "", ""},
-        DriverCase{"dialogue output name too long", {}, "in\n" + csv96 + "\n", 1, banner + askGpx + askCsv,
-                   tooLong + csv96 + ".csv\n", "", ""},
-        DriverCase{"dialogue triple too long", {}, "in\nout\n" + triple100 + "\n", 1, dialogue,
-                   "Error: GMT triple longer than 99 characters: " + triple100 + "\n", "", ""}),
+        DriverCase{.name = "usage", .args = {"-h"}, .input = "", .status = 0, .out = banner, .err = usage, .csvName = "", .csv = ""},
+        DriverCase{.name = "usage from a path", .args = {"/data/in.gpx", "out"}, .input = "", .status = 0, .out = banner, .err = usage, .csvName = "", .csv = ""},
+        DriverCase{.name = "one argument", .args = {"absent.gpx"}, .input = "", .status = 1, .out = banner, .err = "CSV output file name required!\n", .csvName = "", .csv = ""},
+        DriverCase{.name = "absent input gets .gpx", .args = {"absent", "out"}, .input = "", .status = 1, .out = banner, .err = "Error: could not find absent.gpx\n", .csvName = "", .csv = ""},
+        DriverCase{.name = "default triple", .args = {"in", "out"}, .input = "", .status = 0, .out = banner, .err = "", .csvName = "out.csv", .csv = whiteHouseLine + "0,W,0\n"},
+        DriverCase{.name = "triple upper-cased", .args = {"in", "out", "5,e,0"}, .input = "", .status = 0, .out = banner, .err = "", .csvName = "out.csv", .csv = whiteHouseLine + "5,E,0\n"},
+        DriverCase{.name = "fourth argument drops the triple", .args = {"in", "out", "5,W,4", "extra"}, .input = "", .status = 0, .out = banner, .err = "", .csvName = "out.csv",
+                   .csv = whiteHouseLine + "0,W,0\n"},
+        DriverCase{.name = "short triple as typed", .args = {"in", "out", "w"}, .input = "", .status = 0, .out = banner, .err = "", .csvName = "out.csv", .csv = whiteHouseLine + "W\n"},
+        DriverCase{.name = "output name with a dot kept", .args = {"in.gpx", "out.txt"}, .input = "", .status = 0, .out = banner, .err = "", .csvName = "out.txt",
+                   .csv = whiteHouseLine + "0,W,0\n"},
+        DriverCase{.name = "output in a missing directory", .args = {"in", "missing/out"}, .input = "", .status = 1, .out = banner,
+                   .err = "Error: could not create missing/out.csv\n", .csvName = "", .csv = ""},
+        DriverCase{.name = "input is a directory", .args = {"folder.gpx", "out"}, .input = "", .status = 1, .out = banner, .err = "Error: could not read folder.gpx\n", .csvName = "", .csv = ""},
+        DriverCase{.name = "skipped waypoint", .args = {"bad", "out"}, .input = "", .status = 1, .out = banner, .err = skipped + "3: <wpt lon=\"2\">\n", .csvName = "out.csv", .csv = nextLine},
+        DriverCase{.name = "input name too long", .args = {gpx96, "out"}, .input = "", .status = 1, .out = banner, .err = tooLong + gpx96 + ".gpx\n", .csvName = "", .csv = ""},
+        DriverCase{.name = "output name too long", .args = {"in", csv96}, .input = "", .status = 1, .out = banner, .err = tooLong + csv96 + ".csv\n", .csvName = "", .csv = ""},
+        DriverCase{.name = "output name of 99 characters", .args = {"in", csv95}, .input = "", .status = 0, .out = banner, .err = "", .csvName = csv95 + ".csv", .csv = whiteHouseLine + "0,W,0\n"},
+        DriverCase{.name = "triple too long", .args = {"in", "out", triple100}, .input = "", .status = 1, .out = banner,
+                   .err = "Error: GMT triple longer than 99 characters: " + triple100 + "\n", .csvName = "", .csv = ""},
+        DriverCase{.name = "triple of 99 characters", .args = {"in", "out", triple99}, .input = "", .status = 0, .out = banner, .err = "", .csvName = "out.csv",
+                   .csv = whiteHouseLine + triple99 + "\n"},
+        DriverCase{.name = "dialogue", .args = {}, .input = "in\nout\n5,w,4\n", .status = 0, .out = dialogue, .err = "", .csvName = "out.csv", .csv = whiteHouseLine + "5,W,4\n"},
+        DriverCase{.name = "dialogue one-character triple", .args = {}, .input = "in\nout\nw\n", .status = 0, .out = dialogue, .err = "", .csvName = "out.csv",
+                   .csv = whiteHouseLine + "0,W,0\n"},
+        DriverCase{.name = "dialogue two-character triple", .args = {}, .input = "in\nout\n5w\n", .status = 0, .out = dialogue, .err = "", .csvName = "out.csv", .csv = whiteHouseLine + "5W\n"},
+        DriverCase{.name = "dialogue empty output name", .args = {}, .input = "in.gpx\n\n\n", .status = 0, .out = dialogue, .err = "", .csvName = ".csv", .csv = whiteHouseLine + "0,W,0\n"},
+        DriverCase{.name = "dialogue input ends early", .args = {}, .input = "in", .status = 0, .out = dialogue, .err = "", .csvName = ".csv", .csv = whiteHouseLine + "0,W,0\n"},
+        DriverCase{.name = "dialogue absent input", .args = {}, .input = "absent\n", .status = 1, .out = banner + askGpx, .err = "Error: could not find absent.gpx\n", .csvName = "", .csv = ""},
+        DriverCase{.name = "dialogue without any answer", .args = {}, .input = "", .status = 1, .out = banner + askGpx, .err = "Error: could not find .gpx\n", .csvName = "", .csv = ""},
+        DriverCase{.name = "dialogue output name too long", .args = {}, .input = "in\n" + csv96 + "\n", .status = 1, .out = banner + askGpx + askCsv,
+                   .err = tooLong + csv96 + ".csv\n", .csvName = "", .csv = ""},
+        DriverCase{.name = "dialogue triple too long", .args = {}, .input = "in\nout\n" + triple100 + "\n", .status = 1, .out = dialogue,
+                   .err = "Error: GMT triple longer than 99 characters: " + triple100 + "\n", .csvName = "", .csv = ""}),
     testutil::byName);
 
 TEST_F(DriverTest, FailedRunLeavesAnExistingOutputAlone)
@@ -298,7 +469,7 @@ TEST_F(DriverTest, FailedRunLeavesAnExistingOutputAlone)
 TEST(Program, CommandLine)
 {
     testutil::TempDir dir;
-    dir.write("in.gpx", gpxHead + whiteHouse + "</gpx>\n");
+    dir.write("in.gpx", gpx(whiteHouse));
     dir.write("out.csv", "old\n");
     const auto r = testutil::run(QUILOWAY_BIN, {"in", "out", "5,e,0"}, dir.path());
     EXPECT_EQ(r.status, 0);
@@ -311,7 +482,7 @@ TEST(Program, CommandLine)
 TEST(Program, Dialogue)
 {
     testutil::TempDir dir;
-    dir.write("in.gpx", whiteHouse);
+    dir.write("in.gpx", gpx(whiteHouse));
     const auto r = testutil::run(QUILOWAY_BIN, {}, dir.path(), {"in\nout\n5,w,4\n"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, dialogue);
@@ -331,10 +502,10 @@ TEST(Program, Usage)
 TEST(Program, WriteErrorLeavesNoFile)
 {
     testutil::TempDir dir;
-    std::string gpx;
+    std::string waypoints;
     for (int i = 0; i < 5; ++i)
-        gpx += whiteHouse;
-    dir.write("in.gpx", gpx);  // 225 bytes of CSV; the messages fit in the limit
+        waypoints += whiteHouse;
+    dir.write("in.gpx", gpx(waypoints));  // 225 bytes of CSV; the messages fit in the limit
     const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path(), {"", 100});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: could not write out.csv: " + std::string(std::strerror(EFBIG)) + "\n");
@@ -342,9 +513,9 @@ TEST(Program, WriteErrorLeavesNoFile)
 }
 
 // Converts the GPX file, then builds a database from the CSV; returns the CSV.
-std::string convertAndBuild(const testutil::TempDir& dir, const std::string& gpx, std::size_t waypoints)
+std::string convertAndBuild(const testutil::TempDir& dir, const std::string& file, std::size_t waypoints)
 {
-    const auto way = testutil::run(QUILOWAY_BIN, {gpx, "places", "5,W,4"}, dir.path());
+    const auto way = testutil::run(QUILOWAY_BIN, {file, "places", "5,W,4"}, dir.path());
     EXPECT_EQ(way.status, 0);
     EXPECT_EQ(way.err, "");
     const std::string csv = dir.read("places.csv");
@@ -385,6 +556,38 @@ TEST(Program, BundledExampleConverts)
     ASSERT_GT(waypoints, 0u);
     const std::string csv = convertAndBuild(dir, "in.gpx", waypoints);
     EXPECT_EQ(csv.find(",,"), std::string::npos) << "every bundled place has a name and an elevation:\n" << csv;
+}
+
+TEST(Program, UnreadableEncodingWritesNoFile)
+{
+    testutil::TempDir dir;
+    dir.write("in.gpx", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + gpx(whiteHouse));
+    dir.write("out.csv", "old\n");
+    const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: cannot read a GPX file in the encoding UTF-16\n");
+    EXPECT_EQ(dir.read("out.csv"), "old\n");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.gpx", "out.csv"}));
+}
+
+TEST(Program, CutFileWritesWhatWasRead)
+{
+    testutil::TempDir dir;
+    dir.write("in.gpx", gpxHead + whiteHouse + "<wpt lat=\"1\" lon=\"2\"><name>Cut");
+    const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: the GPX file ends inside a waypoint begun at line 8\n");
+    EXPECT_EQ(dir.read("out.csv"), whiteHouseLine + "0,W,0\nCut,1,N,2,E,,0,W,0\n");
+}
+
+TEST(Program, BundledHandheldExampleConverts)
+{
+    testutil::TempDir dir;
+    dir.write("in.gpx", testutil::readFile(EXAMPLES_DIR "/handheld.gpx"));
+    EXPECT_EQ(convertAndBuild(dir, "in.gpx", 4), "Fish & Chips,44.669800,N,63.613900,W,19.42 m,5,W,4\n"
+                                                 "Ferry Dartmouth,44.642400,N,63.567300,W,4.03 m,5,W,4\n"
+                                                 "Caf\xc3\xa9 Garden,44.636900,N,63.590700,W,57.81 m,5,W,4\n"
+                                                 "Lakeside Trailhea,44.723100,N,63.682200,W,88.10 m,5,W,4\n");
 }
 
 }  // namespace

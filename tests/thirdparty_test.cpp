@@ -349,7 +349,7 @@ struct Waypoint {
     std::string lat;      // as written in GPX
     std::string lon;
     std::string ele;      // empty: none
-    std::string csvName;  // the desc as it stands in the GPX, cut to 17 characters
+    std::string csvName;  // the desc as read from the GPX, cut to 17 characters
     std::string latDM;    // the coordinates as quilopack converts them
     std::string lonDM;
 };
@@ -363,7 +363,7 @@ const std::vector<Waypoint> table{
     {"DATE", "Date Line", "-16.779100000", "-179.999900000", "", "Date Line", "16:46.746", "179:59.994"},
     {"JUNO", "Juneau Harbour", "58.301900000", "-134.419700000", "3.000", "Juneau Harbour", "58:18.114", "134:25.182"},
     {"ZUR", "Z\xc3\xbcrich", "47.376900000", "8.541700000", "408.000", "Z\xc3\xbcrich", "47:22.614", "8:32.502"},
-    {"FISH", "Fish & Chips", "51.481600000", "-0.007600000", "0.000", "Fish &amp; Chips", "51:28.896", "0:0.456"},
+    {"FISH", "Fish & Chips", "51.481600000", "-0.007600000", "0.000", "Fish & Chips", "51:28.896", "0:0.456"},
     {"EVER", "Everest Summit", "27.988100000", "86.925000000", "8848.860", "Everest Summit", "27:59.286", "86:55.5"},
 };
 

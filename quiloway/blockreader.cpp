@@ -1,0 +1,144 @@
+#include "blockreader.h"
+
+#include "charset.h"
+#include "utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr char ctrlZ = 26;
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t maxDeclaration = 1024;  // bytes searched for the end of the XML declaration
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The value of the encoding in an XML declaration "<?xml ... ?>", or empty.
+std::string declaredEncoding(std::string_view start)
+{
+    if (!start.starts_with("<?xml") || start.size() < 6 || !isSpace(start[5]))
+        return {};
+    const std::size_t close = start.substr(0, maxDeclaration).find("?>");
+    if (close == std::string_view::npos)
+        return {};
+    std::string_view decl = start.substr(0, close);
+    const std::size_t at = decl.find("encoding");
+    if (at == std::string_view::npos)
+        return {};
+    decl.remove_prefix(at + 8);
+    while (!decl.empty() && isSpace(decl.front()))
+        decl.remove_prefix(1);
+    if (decl.empty() || decl.front() != '=')
+        return {};
+    decl.remove_prefix(1);
+    while (!decl.empty() && isSpace(decl.front()))
+        decl.remove_prefix(1);
+    if (decl.empty() || (decl.front() != '"' && decl.front() != '\''))
+        return {};
+    const char quote = decl.front();
+    decl.remove_prefix(1);
+    return std::string(decl.substr(0, decl.find(quote)));
+}
+
+// Unicode code points of windows-1252 bytes 0x80 to 0x9F; the five bytes it
+// leaves undefined keep their ISO-8859-1 meaning.
+constexpr std::array<char16_t, 32> windows1252{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+BlockReader::BlockReader(std::istream& in, std::size_t blockSize)
+    : in_(in), blockSize_(blockSize == 0 ? 1 : blockSize), raw_(std::max(blockSize_, maxDeclaration) + 1)
+{
+}
+
+bool BlockReader::read()
+{
+    if (done_)
+        return false;
+    const std::size_t capacity = raw_.size() - 1;
+    in_.read(raw_.data(), static_cast<std::streamsize>(capacity));
+    size_ = static_cast<std::size_t>(in_.gcount());
+    offset_ = 0;
+    if (in_.bad())
+        failed_ = true;
+    if (const void* z = std::memchr(raw_.data(), ctrlZ, size_)) {
+        size_ = static_cast<std::size_t>(static_cast<const char*>(z) - raw_.data());
+        done_ = true;
+    }
+    if (size_ < capacity)
+        done_ = true;
+    return size_ > 0;
+}
+
+void BlockReader::checkEncoding()
+{
+    std::string_view start(raw_.data(), size_);
+    if (start.starts_with("\xFE\xFF") || start.starts_with("\xFF\xFE") ||
+        (start.size() >= 2 && ((start[0] == 0 && start[1] == '<') || (start[0] == '<' && start[1] == 0)))) {
+        refused_ = "UTF-16";
+        return;
+    }
+    if (start.starts_with(byteOrderMark))
+        start.remove_prefix(byteOrderMark.size());
+    const std::string name = declaredEncoding(start);
+    const std::string upper = charset::upperAscii(name);
+    if (upper.empty() || upper == "UTF-8" || upper == "US-ASCII")
+        encoding_ = Encoding::utf8;
+    else if (upper == "ISO-8859-1" || upper == "ISO_8859-1" || upper == "LATIN1")
+        encoding_ = Encoding::latin1;
+    else if (upper == "WINDOWS-1252" || upper == "CP1252")
+        encoding_ = Encoding::windows1252;
+    else
+        refused_ = name;
+    if (start.size() < size_)
+        offset_ = byteOrderMark.size();
+}
+
+bool BlockReader::next(std::string_view& block)
+{
+    if (!refused_.empty())
+        return false;
+    // The last block's sentinel stays in place until bytes after it are handed out.
+    if (sentinel_ && offset_ < size_)
+        raw_[sentinelAt_] = replaced_;
+    sentinel_ = false;
+    while (offset_ == size_) {
+        if (!read())
+            return false;
+        if (first_) {
+            first_ = false;
+            checkEncoding();
+            if (!refused_.empty())
+                return false;
+        }
+    }
+    const char* start = raw_.data() + offset_;
+    const std::size_t size = std::min(blockSize_, size_ - offset_);
+    offset_ += size;
+
+    if (encoding_ == Encoding::utf8) {
+        sentinelAt_ = offset_;
+        replaced_ = raw_[offset_];
+        sentinel_ = true;
+        raw_[offset_] = '<';
+        block = std::string_view(start, size);
+        return true;
+    }
+    converted_.resize(3 * size + 1);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(start[i]);
+        char32_t c = byte;
+        if (encoding_ == Encoding::windows1252 && byte >= 0x80 && byte < 0xA0)
+            c = windows1252[byte - 0x80];
+        n += encodeUtf8(c, converted_.data() + n);
+    }
+    converted_[n] = '<';
+    block = std::string_view(converted_.data(), n);
+    return true;
+}

@@ -1,0 +1,111 @@
+// The blocks an XmlTokenizer reads, and the lines its messages name.
+#include "xmltokenizer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Line feeds in [from, to), counted in runs the compiler turns into vector code.
+std::size_t countLineFeeds(const char* from, const char* to)
+{
+    std::size_t n = 0;
+    for (; to - from >= 128; from += 128) {
+        std::uint8_t run = 0;
+        for (int i = 0; i < 128; ++i)
+            run += from[i] == '\n';
+        n += run;
+    }
+    for (; from != to; ++from)
+        n += *from == '\n';
+    return n;
+}
+
+}  // namespace
+
+bool XmlTokenizer::refill()
+{
+    if (ended_)
+        return false;
+    if (blockStart_) {
+        // Lines of what is still wanted from this block, then of the whole block.
+        lineOf(pinned_);
+        if (token_.at) {
+            rawStart_.assign(token_.at, std::min<std::size_t>(static_cast<std::size_t>(end_ - token_.at), maxRaw));
+            lineOf(token_);
+        } else if (rawStart_.size() < maxRaw) {
+            rawStart_.append(blockStart_, std::min<std::size_t>(static_cast<std::size_t>(end_ - blockStart_),
+                                                                 maxRaw - rawStart_.size()));
+        }
+        blockLine_ = lineAt(end_);
+        afterCR_ = end_[-1] == '\r';
+    }
+    std::string_view block;
+    if (!reader_.next(block)) {
+        ended_ = true;
+        return false;
+    }
+    blockStart_ = p_ = block.data();
+    end_ = block.data() + block.size();
+    counted_ = blockStart_;
+    countedLine_ = blockLine_;
+    blockHasCR_ = std::memchr(blockStart_, '\r', block.size()) != nullptr || (afterCR_ && *blockStart_ == '\n');
+    return true;
+}
+
+std::size_t XmlTokenizer::lineAt(const char* at)
+{
+    if (at < counted_) {
+        counted_ = blockStart_;
+        countedLine_ = blockLine_;
+    }
+    if (!blockHasCR_) {
+        countedLine_ += countLineFeeds(counted_, at);
+    } else {
+        // A CR ends a line, and so does a LF that does not follow a CR.
+        bool cr = counted_ == blockStart_ ? afterCR_ : counted_[-1] == '\r';
+        for (const char* q = counted_; q != at; ++q) {
+            countedLine_ += *q == '\r' || (*q == '\n' && !cr);
+            cr = *q == '\r';
+        }
+    }
+    counted_ = at;
+    return countedLine_;
+}
+
+std::size_t XmlTokenizer::lineOf(Mark& mark)
+{
+    if (mark.at) {
+        mark.line = lineAt(mark.at);
+        mark.at = nullptr;
+    }
+    return mark.line;
+}
+
+std::size_t XmlTokenizer::tokenLine()
+{
+    Mark copy = token_;
+    return lineOf(copy);
+}
+
+void XmlTokenizer::pin() { pinned_ = token_; }
+
+std::size_t XmlTokenizer::pinnedLine() { return lineOf(pinned_); }
+
+std::string XmlTokenizer::rawTag() const
+{
+    std::string written = token_.at ? std::string(token_.at, p_) : rawStart_ + std::string(blockStart_, p_);
+    std::string raw;
+    for (const char c : written) {
+        if (raw.size() == maxRaw)
+            break;
+        if (!isXmlSpace(c))
+            raw += c;
+        else if (!raw.ends_with(' '))
+            raw += ' ';
+    }
+    if (raw.ends_with(' '))
+        raw.pop_back();
+    return raw;
+}

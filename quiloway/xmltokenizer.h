@@ -1,0 +1,133 @@
+// Cuts XML markup into the tokens a reader of elements needs: start tags
+// (local name, the values of chosen attributes, self-closing or not), end tags
+// and the end of the input. Text between them is skipped, or, while a sink is
+// set, decoded into it: the predefined entities and character references as
+// UTF-8, CDATA sections as they stand, markup left out. Comments, processing
+// instructions and DOCTYPE declarations are skipped whole. It knows nothing of
+// GPX. Only the tag in hand is kept, cut to bounded sizes, so memory stays flat
+// however long a line, a text or a tag is. Markup that is not well-formed is
+// read on as best it can be; it never makes the tokenizer read past its input.
+#pragma once
+
+#include "blockreader.h"
+#include "fieldtext.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TokenKind { startTag, endTag, end };
+
+// Short names compared in line: a library call per tag costs more than the compare.
+inline bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+struct Token {
+    TokenKind kind = TokenKind::end;
+    std::string_view name;  // the local name, after any prefix; empty when longer than maxName; valid until next()
+    bool selfClosing = false;
+};
+
+// A chosen attribute of the last start tag, decoded, with literal white space
+// as ' '. The value is kept from its first byte that is not white space on,
+// for at most maxValue bytes.
+struct AttributeValue {
+    static constexpr std::size_t maxValue = 64;  // room for a sign and 13 characters of up to 4 bytes
+    bool present = false;
+    bool closed = false;    // its closing quote was found
+    std::array<char, maxValue> bytes{};
+    std::size_t size = 0;
+    bool moreText = false;  // a byte other than white space follows the bytes kept
+
+    std::string_view text() const { return {bytes.data(), size}; }
+};
+
+// Where the input ended before a construct was complete.
+enum class Unfinished { none, tag, comment, cdata, instruction, doctype };
+
+class XmlTokenizer {
+public:
+    static constexpr std::size_t maxName = 16;
+
+    XmlTokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames);
+
+    // The next tag, or the end of the input.
+    Token next();
+    // Text from here on goes to sink, until it is set to nullptr.
+    void setSink(FieldText* sink) { sink_ = sink; }
+    // The values of the chosen attributes of the last start tag, in their order.
+    const std::vector<AttributeValue>& attributes() const { return values_; }
+    // The last tag as written, each run of white space as one space, cut to maxRaw bytes.
+    static constexpr std::size_t maxRaw = 84;
+    std::string rawTag() const;
+
+    // The line on which the last tag began.
+    std::size_t tokenLine();
+    // Remembers the line of the last tag for pinnedLine().
+    void pin();
+    std::size_t pinnedLine();
+
+    Unfinished unfinished() const { return unfinished_; }
+    std::size_t unfinishedLine() { return tokenLine(); }
+
+private:
+    struct Mark {
+        const char* at = nullptr;  // in the current block, or nullptr once line is known
+        std::size_t line = 1;
+    };
+
+    bool refill();
+    bool more() { return p_ != end_ || refill(); }
+    int peek() { return more() ? static_cast<unsigned char>(*p_) : -1; }
+    int get() { return more() ? static_cast<unsigned char>(*p_++) : -1; }
+    std::size_t lineAt(const char* at);
+    std::size_t lineOf(Mark& mark);
+
+    bool skipText();
+    bool readText();
+    void reference(std::string& out);
+    bool quickTag(Token& token);
+    bool startTag(Token& token);
+    bool endTag(Token& token);
+    bool readName(std::array<char, maxName>& name, std::size_t& size, bool& colon);
+    void attribute();
+    void skipSpace();
+    bool skipComment();
+    bool cdata();
+    bool skipInstruction();
+    bool skipDeclaration();
+    bool skipQuoted(int quote, bool inTag);
+    bool match(std::string_view text);
+
+    BlockReader& reader_;
+    std::vector<std::string_view> attributeNames_;
+    std::vector<AttributeValue> values_;
+    FieldText* sink_ = nullptr;
+    std::string reference_;
+    std::string rawStart_;  // the start of a tag that began in an earlier block
+
+    const char* blockStart_ = nullptr;
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+    std::size_t blockLine_ = 1;      // the line of the block's first byte
+    const char* counted_ = nullptr;  // lines are counted up to here
+    std::size_t countedLine_ = 1;
+    bool blockHasCR_ = false;
+    bool afterCR_ = false;  // the byte before the block is a CR
+    bool ended_ = false;
+    Mark token_;
+    Mark pinned_;
+    Unfinished unfinished_ = Unfinished::none;
+
+    std::array<char, maxName> name_{};
+    std::size_t nameSize_ = 0;
+};
