@@ -49,11 +49,20 @@ protected:
     }
     int sync() override { return drain() ? 0 : -1; }
 
-private:
-    bool drain()
+    // A block as large as the buffer goes to the file directly, after what
+    // is buffered, rather than being copied through the buffer.
+    std::streamsize xsputn(const char* s, std::streamsize n) override
     {
-        const char* p = pbase();
-        std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+        if (n < static_cast<std::streamsize>(data_.size()))
+            return std::streambuf::xsputn(s, n);
+        if (!drain() || !writeAll(s, static_cast<std::size_t>(n)))
+            return 0;
+        return n;
+    }
+
+private:
+    bool writeAll(const char* p, std::size_t left)
+    {
         while (left > 0 && writeErrno_ == 0) {
             const ssize_t n = ::write(fd_, p, left);
             if (n < 0) {
@@ -64,6 +73,12 @@ private:
             p += n;
             left -= static_cast<std::size_t>(n);
         }
+        return writeErrno_ == 0;
+    }
+
+    bool drain()
+    {
+        writeAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
         setp(data_.data(), data_.data() + data_.size());
         return writeErrno_ == 0;
     }

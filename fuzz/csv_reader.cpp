@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& rec : reader.records) {
         check(terminated(rec.name) && terminated(rec.lat) && terminated(rec.lon) && terminated(rec.elev) &&
               terminated(rec.gmt));
-        check(rec.latns <= 1 && rec.lonew <= 1 && rec.gmtew <= 1 && rec.dls <= 6);
+        check(rec.latns <= 1 && rec.lonew <= 1 && rec.gmtew <= 1 && rec.dls <= pdb::maxDls);
     }
     if (reader.sortP)
         check(std::is_sorted(reader.records.begin(), reader.records.end(), nameLess));

@@ -4,6 +4,7 @@
 #include "outputfile.h"
 #include "pdb.h"
 #include "reader.h"
+#include "stages.h"
 #include "writer.h"
 
 #include <fstream>
@@ -61,6 +62,7 @@ int build(const Job& job, std::ifstream& inFile, std::ostream& out, std::ostream
                              std::to_string(reader.numberRecords - pdb::leadingRecords) + " (at most " +
                                  std::to_string(pdb::maxLocations) + ")");
 
+    stages::enter(stages::Stage::write);
     OutputFile output(names.fileName);
     if (!output.isOpen())
         return console::fail(err, console::couldNotCreate, names.fileName);
@@ -70,6 +72,7 @@ int build(const Job& job, std::ifstream& inFile, std::ostream& out, std::ostream
     writeRecords(output.stream(), reader.records);
     if (!output.commit(err))
         return 1;
+    stages::report(err);
     return 0;
 }
 

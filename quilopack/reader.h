@@ -4,20 +4,15 @@
 #include "pdb.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstddef>
 #include <istream>
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Longest text kept of each field.
-constexpr std::size_t maxName = 17;
-constexpr std::size_t maxCoordinate = 13;
-constexpr std::size_t maxElevation = 13;
-constexpr std::size_t maxGmt = 5;
 
 // What the reader collects, and the switches it reads by.
 struct Reader {
@@ -32,35 +27,48 @@ struct Reader {
     std::ostream& out;
 };
 
-// The number reader's result; invalid holds the character that stopped it.
-struct Number {
-    double value = 0;
-    bool valid = true;
-    char invalid = 0;
+// A line of at most one piece, split at its commas. It is copied into zeroed
+// room once, so that a field is copied in its whole width with no test per
+// byte, and its commas are all found in one pass, eight bytes at a time.
+class LineFields {
+public:
+    static constexpr std::size_t maxLine = 84;  // longer text is taken as its first maxLine bytes
+
+    explicit LineFields(std::string_view line);
+
+    // Copies the field from ptr up to the next comma, cut to max characters,
+    // into field, zero-filled after the text; the position after the comma,
+    // or nothing when no comma follows.
+    template <std::size_t N>
+    std::optional<std::size_t> moveField(std::size_t ptr, std::array<char, N>& field, std::size_t max) const
+    {
+        static_assert(N <= widest);
+        const std::size_t comma = nextComma(ptr);
+        if (comma == size_)
+            return std::nullopt;
+        const std::size_t size = std::min(comma - ptr, max);
+        // Every byte of the width is read and masked: no branch per byte.
+        for (std::size_t i = 0; i < N; ++i)
+            field[i] = static_cast<char>(text_[ptr + i] & -static_cast<int>(i < size));
+        return comma + 1;
+    }
+
+    // The character at ptr, '\0' past the end.
+    char at(std::size_t ptr) const { return text_[ptr]; }
+    // The text from ptr to the end.
+    std::string_view rest(std::size_t ptr) const { return {text_.data() + ptr, size_ - ptr}; }
+    std::size_t size() const { return size_; }
+
+private:
+    static constexpr std::size_t widest = sizeof(pdb::LocationRecord::name);
+    // The first comma from ptr on, or size_.
+    std::size_t nextComma(std::size_t ptr) const;
+
+    static constexpr std::size_t zeros = widest + 8;  // after the text: room for a field's width and a word
+    std::array<char, maxLine + zeros> text_;          // the line, then zeros
+    std::array<std::uint64_t, 2> commas_{};           // bit i of the pair: byte i is a comma
+    std::size_t size_;
 };
-constexpr double invalidNumber = -200.0;
-
-Number parse(std::string_view str);
-std::string convert2DM(std::string_view str);
-
-// Copies the field from ptr up to the next comma, cut to max characters, into
-// field, zero-filled after the text; the position after the comma, or nothing
-// when no comma follows. Inline: it runs five times a line, and as a call its
-// optional result comes back through memory, slower than the copy itself.
-inline std::optional<std::size_t> moveField(std::string_view line, std::size_t ptr, std::span<char> field,
-                                            std::size_t max)
-{
-    const std::size_t comma = line.find(',', ptr);
-    if (comma == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view text = line.substr(ptr, std::min(comma - ptr, max));
-    std::fill(field.begin(), field.end(), '\0');
-    std::copy(text.begin(), text.end(), field.begin());
-    return comma + 1;
-}
-
-// Reads a DLS number; nothing when it is out of range or does not start with a digit.
-std::optional<int> readDls(std::string_view text);
 
 void inputError(Reader& r, char ch);
 void errPrint(Reader& r);

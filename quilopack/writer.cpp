@@ -1,6 +1,7 @@
 #include "writer.h"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 
 using pdb::Byte;
@@ -24,15 +25,26 @@ void writeHeader(std::ostream& fd, std::string_view name, std::uint16_t version,
 
 void writeRecordOffsets(std::ostream& outFile, std::uint16_t numRecords)
 {
-    std::vector<Byte> list(numRecords * pdb::listEntrySize + pdb::listGapSize);
-    std::uint32_t offset = static_cast<std::uint32_t>(pdb::headerSize + list.size());
+    // The entries go out a few hundred at a time, so that the list takes no
+    // room of its own however many records there are.
+    std::array<Byte, 512 * pdb::listEntrySize> chunk{};
+    std::size_t used = 0;
+    const auto flush = [&] {
+        outFile.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(used));
+        used = 0;
+    };
+    std::uint32_t offset = static_cast<std::uint32_t>(pdb::headerSize + numRecords * pdb::listEntrySize + pdb::listGapSize);
     for (std::uint32_t i = 1; i <= numRecords; ++i) {
-        Byte* entry = list.data() + (i - 1) * pdb::listEntrySize;
-        pdb::setlong(entry, offset);
-        pdb::setlong(entry + 4, i);  // attribute byte 0, unique ID i
+        if (used == chunk.size())
+            flush();
+        pdb::setlong(chunk.data() + used, offset);
+        pdb::setlong(chunk.data() + used + 4, i);  // attribute byte 0, unique ID i
+        used += pdb::listEntrySize;
         offset += static_cast<std::uint32_t>(i <= pdb::leadingRecords ? pdb::leadingRecordSizes[i - 1] : pdb::recordSize);
     }
-    outFile.write(reinterpret_cast<const char*>(list.data()), static_cast<std::streamsize>(list.size()));
+    flush();
+    const std::array<char, pdb::listGapSize> gap{};
+    outFile.write(gap.data(), gap.size());
 }
 
 void writeRecords(std::ostream& outFile, const std::vector<pdb::LocationRecord>& records)

@@ -1,8 +1,14 @@
+#include "number.h"
 #include "reader.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -12,9 +18,7 @@ using testutil::byName;
 struct NumberCase {
     const char* name;
     std::string input;
-    double value;
-    bool valid;
-    char invalid;
+    Number want;
 };
 
 std::ostream& operator<<(std::ostream& os, const NumberCase& c) { return os << c.name; }
@@ -25,70 +29,187 @@ TEST_P(NumberReader, Reads)
 {
     const auto& c = GetParam();
     const Number n = parse(c.input);
-    EXPECT_NEAR(n.value, c.value, 1e-9);
-    EXPECT_EQ(n.valid, c.valid);
-    if (!c.valid) {
-        EXPECT_EQ(n.invalid, c.invalid);
+    EXPECT_NEAR(n.value, c.want.value, 1e-9);
+    EXPECT_EQ(n.valid, c.want.valid);
+    if (!c.want.valid) {
+        EXPECT_EQ(n.invalid, c.want.invalid);
     }
 }
 
+constexpr Number invalid(char c, double value = invalidNumber) { return {.value = value, .valid = false, .invalid = c}; }
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberReader,
-    ::testing::Values(NumberCase{"empty", "", 0, true, 0}, NumberCase{"integer", "38", 38, true, 0},
-                      NumberCase{"trailing dot", "38.", 38, true, 0}, NumberCase{"leading dot", ".5", 0.5, true, 0},
-                      NumberCase{"decimal", "38.5", 38.5, true, 0}, NumberCase{"minutes", "38:30", 38.5, true, 0},
-                      NumberCase{"seconds", "38:7:30", 38.125, true, 0},
-                      NumberCase{"minutes with fraction", "38:7.38", 38 + 7.38 / 60, true, 0},
-                      NumberCase{"sign rejected", "-38.5", -200, false, '-'},
-                      NumberCase{"leftmost invalid in integer part", "3a8b", -200, false, 'a'},
-                      NumberCase{"rightmost invalid in fraction", "38.1x2y", -200, false, 'y'},
-                      NumberCase{"second dot", "38.1.2", -200, false, '.'},
-                      NumberCase{"colon in fraction", "38.1:2", -200, false, ':'},
-                      NumberCase{"invalid after colon keeps degrees", "38:x", 38 - 200.0 / 60, false, 'x'},
-                      NumberCase{"high byte", "3\xe9", -200, false, '\xe9'}),
+    ::testing::Values(NumberCase{.name = "empty", .input = "", .want = {.value = 0}},
+                      NumberCase{.name = "integer", .input = "38", .want = {.value = 38}},
+                      NumberCase{.name = "trailing dot", .input = "38.", .want = {.value = 38}},
+                      NumberCase{.name = "leading dot", .input = ".5", .want = {.value = 0.5}},
+                      NumberCase{.name = "decimal", .input = "38.5", .want = {.value = 38.5}},
+                      NumberCase{.name = "minutes", .input = "38:30", .want = {.value = 38.5}},
+                      NumberCase{.name = "seconds", .input = "38:7:30", .want = {.value = 38.125}},
+                      NumberCase{.name = "minutes with fraction", .input = "38:7.38", .want = {.value = 38 + 7.38 / 60}},
+                      NumberCase{.name = "sign rejected", .input = "-38.5", .want = invalid('-')},
+                      NumberCase{.name = "leftmost invalid in integer part", .input = "3a8b", .want = invalid('a')},
+                      NumberCase{.name = "rightmost invalid in fraction", .input = "38.1x2y", .want = invalid('y')},
+                      NumberCase{.name = "second dot", .input = "38.1.2", .want = invalid('.')},
+                      NumberCase{.name = "colon in fraction", .input = "38.1:2", .want = invalid(':')},
+                      NumberCase{.name = "invalid after colon keeps degrees", .input = "38:x",
+                                 .want = invalid('x', 38 - 200.0 / 60)},
+                      NumberCase{.name = "high byte", .input = "3\xe9", .want = invalid('\xe9')}),
     byName);
 
 struct ConvertCase {
     const char* name;
     std::string input;
-    std::string expected;
+    std::string want;
 };
 
 std::ostream& operator<<(std::ostream& os, const ConvertCase& c) { return os << c.name; }
 
 class Convert2DM : public ::testing::TestWithParam<ConvertCase> {};
 
-TEST_P(Convert2DM, Rewrites) { EXPECT_EQ(convert2DM(GetParam().input), GetParam().expected); }
+TEST_P(Convert2DM, Rewrites) { EXPECT_EQ(convert2DM(GetParam().input), GetParam().want); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Convert2DM,
-    ::testing::Values(ConvertCase{"half degree", "38.5", "38:30.0"}, ConvertCase{"short minutes", "38.123", "38:7.38"},
-                      ConvertCase{"three digit degrees", "122.4194", "122:25.164"},
-                      ConvertCase{"zero", "0", "0:0.0"}, ConvertCase{"empty", "", "0:0.0"},
-                      ConvertCase{"already converted", "38:07.38", "38:7.38"},
-                      ConvertCase{"white house latitude", "38.8977", "38:53.862"},
-                      ConvertCase{"white house longitude", "77.0365", "77:2.19"},
-                      ConvertCase{"minutes round up to sixty", "38.999999999", "38:60.0"},
-                      ConvertCase{"cut to 13 before trimming", "1234.5", "1234:30.0"},
-                      ConvertCase{"trimming runs into whole digits", "1000000000000", "1"}),
+    ::testing::Values(ConvertCase{.name = "half degree", .input = "38.5", .want = "38:30.0"},
+                      ConvertCase{.name = "short minutes", .input = "38.123", .want = "38:7.38"},
+                      ConvertCase{.name = "three digit degrees", .input = "122.4194", .want = "122:25.164"},
+                      ConvertCase{.name = "zero", .input = "0", .want = "0:0.0"},
+                      ConvertCase{.name = "empty", .input = "", .want = "0:0.0"},
+                      ConvertCase{.name = "already converted", .input = "38:07.38", .want = "38:7.38"},
+                      ConvertCase{.name = "white house latitude", .input = "38.8977", .want = "38:53.862"},
+                      ConvertCase{.name = "white house longitude", .input = "77.0365", .want = "77:2.19"},
+                      ConvertCase{.name = "minutes round up to sixty", .input = "38.999999999", .want = "38:60.0"},
+                      ConvertCase{.name = "cut to 13 before trimming", .input = "1234.5", .want = "1234:30.0"},
+                      ConvertCase{.name = "trimming runs into whole digits", .input = "1000000000000", .want = "1"}),
     byName);
+
+// printf's text of the minutes, against which the fast formatter is held.
+std::string printfMinutes(double minutes)
+{
+    std::array<char, 64> buf{};
+    const int n = std::snprintf(buf.data(), buf.size(), "%f", minutes);
+    return {buf.data(), static_cast<std::size_t>(n)};
+}
+
+std::string fastMinutes(double minutes)
+{
+    std::array<char, 64> buf{};
+    return {buf.data(), formatMinutes(buf.data(), buf.data() + buf.size(), minutes)};
+}
+
+// Minutes as the conversion makes them (below 60 in size; below zero for a
+// value the reader took as degrees less 200/60, as of "0:x"), and the values where
+// rounding to six decimals is closest to a tie: exact halves (odd multiples
+// of 1/128, which round to even) and the doubles nearest to a half-millionth.
+TEST(FormatMinutes, MatchesPrintf)
+{
+    std::mt19937_64 random(15);
+    std::uniform_real_distribution<double> anyMinutes(0, 60);
+    std::uniform_int_distribution<std::uint64_t> anyMillionth(0, 60'000'000 - 1);
+    std::vector<double> values{0.0, -0.0, 60.0, std::nextafter(60.0, 0.0), 1e-7, 5e-7, 4.9999999e-7};
+    for (int i = 0; i < 100'000; ++i)
+        values.push_back(anyMinutes(random));
+    for (int k = 1; k < 60 * 128; k += 2)
+        values.push_back(k / 128.0);
+    for (int i = 0; i < 30'000; ++i) {
+        double near = (static_cast<double>(anyMillionth(random)) + 0.5) / 1e6;
+        for (int step = 0; step < 2; ++step)
+            near = std::nextafter(near, 0.0);
+        for (int step = 0; step < 5; ++step) {
+            values.push_back(near);
+            near = std::nextafter(near, 60.0);
+        }
+    }
+    const std::size_t positives = values.size();
+    for (std::size_t i = 0; i < positives; ++i)
+        values.push_back(-values[i]);
+    std::size_t mismatches = 0;
+    for (const double v : values) {
+        if (fastMinutes(v) != printfMinutes(v) && ++mismatches <= 10)
+            ADD_FAILURE() << std::hexfloat << v << ": " << fastMinutes(v) << " against " << printfMinutes(v);
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << values.size();
+}
+
+// The whole conversion, written into a record field, against printf's
+// "%.0f:%f" cut to 13 and trimmed, on one and a half million values: any degrees, the
+// values of six-decimal texts as files hold them, and values below zero, as
+// the reader gives for a text like "0:x".
+TEST(FormatDM, MatchesPrintf)
+{
+    const auto reference = [](double v) {
+        double degrees = 0;
+        const double minutes = std::modf(v, &degrees) * 60;
+        std::array<char, 64> buf{};
+        const int n = std::snprintf(buf.data(), buf.size(), "%.0f:%f", degrees, minutes);
+        std::string dm(buf.data(), std::min<std::size_t>(static_cast<std::size_t>(n), pdb::maxCoordinate));
+        while (!dm.empty() && dm.back() == '0' && !(dm.size() >= 2 && dm[dm.size() - 2] == '.'))
+            dm.pop_back();
+        return dm;
+    };
+    std::mt19937_64 random(16);
+    std::uniform_real_distribution<double> anyDegrees(0, 180);
+    std::uniform_int_distribution<int> anyDegree(0, 179);
+    std::uniform_int_distribution<int> anyMillionth(0, 999'999);
+    std::vector<double> values{0.0, 1e15, 1e16 + 2, 123456789012.5, 38.999999999, 1e-300, 9999999999999.0};
+    for (int i = 0; i < 500'000; ++i) {
+        values.push_back(anyDegrees(random));
+        std::array<char, 16> text{};
+        const int n = std::snprintf(text.data(), text.size(), "%d.%06d", anyDegree(random), anyMillionth(random));
+        values.push_back(parse(std::string_view(text.data(), static_cast<std::size_t>(n))).value);
+        values.push_back(-anyDegrees(random) / 50);
+    }
+    std::size_t mismatches = 0;
+    for (const double v : values) {
+        CoordinateField field;
+        field.fill('#');
+        formatDM(v, field);
+        const std::string want = reference(v);
+        const bool zeroFilled = std::all_of(field.begin() + static_cast<std::ptrdiff_t>(want.size()), field.end(),
+                                            [](char c) { return c == '\0'; });
+        if ((pdb::fieldText(field) != want || !zeroFilled) && ++mismatches <= 10)
+            ADD_FAILURE() << std::hexfloat << v << ": " << pdb::fieldText(field) << " against " << want;
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << values.size();
+}
 
 TEST(MoveField, CopiesCutsAndZeroFills)
 {
     std::array<char, 18> field;
     field.fill('#');
-    const std::string line = "A name longer than seventeen,rest";
-    const auto next = moveField(line, 0, field, maxName);
+    const LineFields line("A name longer than seventeen,rest,");
+    const auto next = line.moveField(0, field, pdb::maxName);
     ASSERT_TRUE(next);
-    EXPECT_EQ(line.substr(*next), "rest");
+    EXPECT_EQ(line.rest(*next), "rest,");
     EXPECT_EQ(std::string(field.data()), "A name longer tha");
     EXPECT_EQ(field[17], '\0');
 
-    EXPECT_FALSE(moveField(line, *next, field, maxName));
-    const auto empty = moveField(",x", 0, field, maxName);
+    const auto last = line.moveField(*next, field, pdb::maxName);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(field, (std::array<char, 18>{'r', 'e', 's', 't'}));
+    EXPECT_FALSE(line.moveField(*last, field, pdb::maxName));
+
+    const auto empty = LineFields(",x").moveField(0, field, pdb::maxName);
     ASSERT_TRUE(empty);
     EXPECT_EQ(*empty, 1u);
     EXPECT_EQ(field, (std::array<char, 18>{}));
+}
+
+// Commas are found in every 8-byte word of a line of up to 84 characters.
+TEST(MoveField, FindsCommasInEveryWord)
+{
+    for (std::size_t at = 0; at < LineFields::maxLine; ++at) {
+        std::string text(LineFields::maxLine, 'x');
+        text[at] = ',';
+        std::array<char, 6> field{};
+        const auto next = LineFields(text).moveField(0, field, pdb::maxGmt);
+        ASSERT_TRUE(next) << at;
+        EXPECT_EQ(*next, at + 1);
+        EXPECT_EQ(std::string(field.data()), std::string(std::min<std::size_t>(at, pdb::maxGmt), 'x'));
+        EXPECT_FALSE(LineFields(text).moveField(at + 1, field, pdb::maxGmt)) << at;
+    }
 }
 
 TEST(ReadDls, ChecksRangeAndFirstCharacter)
@@ -101,14 +222,14 @@ TEST(ReadDls, ChecksRangeAndFirstCharacter)
         EXPECT_FALSE(readDls(bad)) << bad;
 }
 
-// A whole line through the reader: its reports, and the record when it was kept.
+// A whole line through the reader, then the conversion: its reports, and the record when it was kept.
 struct LineCase {
     const char* name;
     std::string line;
-    bool decP;
-    std::string reports;
-    std::vector<std::string> fields;  // name, lat, lon, elev, gmt of the kept record; empty if dropped
-    std::array<int, 4> flags{};        // latns, lonew, gmtew, dls
+    bool decP = true;
+    std::string reports = "";
+    std::vector<std::string> fields = {};  // name, lat, lon, elev, gmt of the kept record; empty if dropped
+    std::array<int, 4> flags = {};         // latns, lonew, gmtew, dls
 };
 
 std::ostream& operator<<(std::ostream& os, const LineCase& c) { return os << c.name; }
@@ -122,6 +243,8 @@ TEST_P(ReaderLine, ReportsAndStores)
     Reader r(out);
     r.decP = c.decP;
     storeLine(r, c.line);
+    if (c.decP)
+        convertCoordinates(r.records);
     EXPECT_EQ(out.str(), c.reports);
     EXPECT_EQ(r.parseError, !c.reports.empty());
     if (c.fields.empty()) {
@@ -146,50 +269,120 @@ const std::string E = "Error in location: ";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReaderLine,
-    ::testing::Values(
-        LineCase{"example converted", "Home,38.8977,N,77.0365,W,17 m,5,W,4\n", true, "",
-                 {"Home", "38:53.862", "77:2.19", "17 m", "5"}, {1, 0, 0, 4}},
-        LineCase{"example unconverted", "Home,38.8977,N,77.0365,W,17 m,5,W,4\n", false, "",
-                 {"Home", "38.8977", "77.0365", "17 m", "5"}, {1, 0, 0, 4}},
-        LineCase{"lower case letters", "Home,38.5,n,77.25,e,10 m,5,w,0\n", true, "",
-                 {"Home", "38:30.0", "77:15.0", "10 m", "5"}, {1, 1, 0, 0}},
-        LineCase{"south and east", "Tip,33.9,S,151.2,E,,10,E,2", false, "", {"Tip", "33.9", "151.2", "", "10"}, {0, 1, 1, 2}},
-        LineCase{"long fields cut", "A name of twenty chars,38.12345678901234,N,1,E,an elevation text,12:30x,E,0\n", false, "",
-                 {"A name of twenty ", "38.1234567890", "1", "an elevation ", "12:30"}, {1, 1, 1, 0}},
-        LineCase{"cut latitude passes", "X,38.12345678901x,N,1,E,,0,E,0", true, "", {"X", "38:7.407407", "1:0.0", "", "0"}, {1, 1, 1, 0}},
-        LineCase{"dls 06 stores 6", "X,1,N,1,E,,0,E,06", false, "", {"X", "1", "1", "", "0"}, {1, 1, 1, 6}},
-        LineCase{"dls ignores the rest", "X,1,N,1,E,,0,E,4,extra", false, "", {"X", "1", "1", "", "0"}, {1, 1, 1, 4}},
-        LineCase{"empty coordinates converted", "X,,N,,E,,0,E,0", true, "", {"X", "0:0.0", "0:0.0", "", "0"}, {1, 1, 1, 0}},
-        LineCase{"empty coordinates unconverted", "X,,N,,E,,0,E,0", false, "", {"X", "", "", "", "0"}, {1, 1, 1, 0}},
-        LineCase{"word as hemisphere", "Home,38.5,North,77.25,E,10 m,5,W,0\n", true,
-                 E + "Home,38.5,North,77.25,E,10 m,5,W,0 at character r\n" + E +
-                     "Home,38.5,North,77.25,E,10 m,5,W,0 at character 7\n" + E +
-                     "Home,38.5,North,77.25,E,10 m,5,W,0 at character E\n" + E +
-                     "Home,38.5,North,77.25,E,10 m,5,W,0 at character 1\n" + E +
-                     "Home,38.5,North,77.25,E,10 m,5,W,0 at character  \n",
-                 {"Home", "38:30.0", "rth", ".25", "E"}},
-        LineCase{"sign with conversion", "Home,-38.5,N,77,W,1 m,5,W,4", true, E + "Home,-38.5,N,77,W,1 m,5,W,4 at character -\n",
-                 {"Home", "-38.5", "77:0.0", "1 m", "5"}},
-        LineCase{"sign without conversion", "Home,-38.5,N,77,W,1 m,5,W,4", false, "", {"Home", "-38.5", "77", "1 m", "5"}, {1, 0, 0, 4}},
-        LineCase{"fraction read from the right", "Home,38.1x2y,N,77,W,1 m,5,W,4", true,
-                 E + "Home,38.1x2y,N,77,W,1 m,5,W,4 at character y\n", {"Home", "38.1x2y", "77:0.0", "1 m", "5"}},
-        LineCase{"gmt cut then checked", "Home,1,N,1,W,1 m,5.5abc,W,4", false, E + "Home,1,N,1,W,1 m,5.5abc,W,4 at character b\n",
-                 {"Home", "1", "1", "1 m", "5.5ab"}},
-        LineCase{"dls out of range", "X,1,N,1,E,,0,E,7", false, E + "X,1,N,1,E,,0,E,7 at character 7\n", {"X", "1", "1", "", "0"}},
-        LineCase{"dls with sign", "X,1,N,1,E,,0,E,-1", false, E + "X,1,N,1,E,,0,E,-1 at character -\n", {"X", "1", "1", "", "0"}},
-        LineCase{"dls with blank", "X,1,N,1,E,,0,E, 5", false, E + "X,1,N,1,E,,0,E, 5 at character  \n", {"X", "1", "1", "", "0"}},
-        LineCase{"dls missing at end of input", "Home,38.5,N,77.0,W,17 m,5,W", false,
-                 E + "Home,38.5,N,77.0,W,17 m,5,W at character " + std::string(1, '\0') + "\n",
-                 {"Home", "38.5", "77.0", "17 m", "5"}},
-        LineCase{"blank line", "\n", true, E + " -- not enough fields.\n", {}},
-        LineCase{"ends at hemisphere", "Work,38.5,N", true, E + "Work,38.5,N -- not enough fields.\n", {}},
-        LineCase{"reports in field order then dropped", "Home,38.x,Q\n", true,
-                 E + "Home,38.x,Q at character x\n" + E + "Home,38.x,Q at character Q\n" + E +
-                     "Home,38.x,Q -- not enough fields.\n",
-                 {}},
-        LineCase{"no gmt comma", "Home,1,N,1,E,1 m,5", false, E + "Home,1,N,1,E,1 m,5 -- not enough fields.\n", {}}),
+    ::testing::Values(LineCase{.name = "example converted",
+                               .line = "Home,38.8977,N,77.0365,W,17 m,5,W,4\n",
+                               .fields = {"Home", "38:53.862", "77:2.19", "17 m", "5"},
+                               .flags = {1, 0, 0, 4}},
+                      LineCase{.name = "example unconverted",
+                               .line = "Home,38.8977,N,77.0365,W,17 m,5,W,4\n",
+                               .decP = false,
+                               .fields = {"Home", "38.8977", "77.0365", "17 m", "5"},
+                               .flags = {1, 0, 0, 4}},
+                      LineCase{.name = "lower case letters",
+                               .line = "Home,38.5,n,77.25,e,10 m,5,w,0\n",
+                               .fields = {"Home", "38:30.0", "77:15.0", "10 m", "5"},
+                               .flags = {1, 1, 0, 0}},
+                      LineCase{.name = "south and east",
+                               .line = "Tip,33.9,S,151.2,E,,10,E,2",
+                               .decP = false,
+                               .fields = {"Tip", "33.9", "151.2", "", "10"},
+                               .flags = {0, 1, 1, 2}},
+                      LineCase{.name = "long fields cut",
+                               .line = "A name of twenty chars,38.12345678901234,N,1,E,an elevation text,12:30x,E,0\n",
+                               .decP = false,
+                               .fields = {"A name of twenty ", "38.1234567890", "1", "an elevation ", "12:30"},
+                               .flags = {1, 1, 1, 0}},
+                      LineCase{.name = "cut latitude passes",
+                               .line = "X,38.12345678901x,N,1,E,,0,E,0",
+                               .fields = {"X", "38:7.407407", "1:0.0", "", "0"},
+                               .flags = {1, 1, 1, 0}},
+                      LineCase{.name = "dls 06 stores 6",
+                               .line = "X,1,N,1,E,,0,E,06",
+                               .decP = false,
+                               .fields = {"X", "1", "1", "", "0"},
+                               .flags = {1, 1, 1, 6}},
+                      LineCase{.name = "dls ignores the rest",
+                               .line = "X,1,N,1,E,,0,E,4,extra",
+                               .decP = false,
+                               .fields = {"X", "1", "1", "", "0"},
+                               .flags = {1, 1, 1, 4}},
+                      LineCase{.name = "empty coordinates converted",
+                               .line = "X,,N,,E,,0,E,0",
+                               .fields = {"X", "0:0.0", "0:0.0", "", "0"},
+                               .flags = {1, 1, 1, 0}},
+                      LineCase{.name = "empty coordinates unconverted",
+                               .line = "X,,N,,E,,0,E,0",
+                               .decP = false,
+                               .fields = {"X", "", "", "", "0"},
+                               .flags = {1, 1, 1, 0}},
+                      LineCase{.name = "word as hemisphere",
+                               .line = "Home,38.5,North,77.25,E,10 m,5,W,0\n",
+                               .reports = E + "Home,38.5,North,77.25,E,10 m,5,W,0 at character r\n" + E +
+                                          "Home,38.5,North,77.25,E,10 m,5,W,0 at character 7\n" + E +
+                                          "Home,38.5,North,77.25,E,10 m,5,W,0 at character E\n" + E +
+                                          "Home,38.5,North,77.25,E,10 m,5,W,0 at character 1\n" + E +
+                                          "Home,38.5,North,77.25,E,10 m,5,W,0 at character  \n",
+                               .fields = {"Home", "38:30.0", "rth", ".25", "E"}},
+                      LineCase{.name = "sign with conversion",
+                               .line = "Home,-38.5,N,77,W,1 m,5,W,4",
+                               .reports = E + "Home,-38.5,N,77,W,1 m,5,W,4 at character -\n",
+                               .fields = {"Home", "-38.5", "77:0.0", "1 m", "5"}},
+                      LineCase{.name = "sign without conversion",
+                               .line = "Home,-38.5,N,77,W,1 m,5,W,4",
+                               .decP = false,
+                               .fields = {"Home", "-38.5", "77", "1 m", "5"},
+                               .flags = {1, 0, 0, 4}},
+                      LineCase{.name = "fraction read from the right",
+                               .line = "Home,38.1x2y,N,77,W,1 m,5,W,4",
+                               .reports = E + "Home,38.1x2y,N,77,W,1 m,5,W,4 at character y\n",
+                               .fields = {"Home", "38.1x2y", "77:0.0", "1 m", "5"}},
+                      LineCase{.name = "gmt cut then checked",
+                               .line = "Home,1,N,1,W,1 m,5.5abc,W,4",
+                               .decP = false,
+                               .reports = E + "Home,1,N,1,W,1 m,5.5abc,W,4 at character b\n",
+                               .fields = {"Home", "1", "1", "1 m", "5.5ab"}},
+                      LineCase{.name = "dls out of range",
+                               .line = "X,1,N,1,E,,0,E,7",
+                               .decP = false,
+                               .reports = E + "X,1,N,1,E,,0,E,7 at character 7\n",
+                               .fields = {"X", "1", "1", "", "0"}},
+                      LineCase{.name = "dls with sign",
+                               .line = "X,1,N,1,E,,0,E,-1",
+                               .decP = false,
+                               .reports = E + "X,1,N,1,E,,0,E,-1 at character -\n",
+                               .fields = {"X", "1", "1", "", "0"}},
+                      LineCase{.name = "dls with blank",
+                               .line = "X,1,N,1,E,,0,E, 5",
+                               .decP = false,
+                               .reports = E + "X,1,N,1,E,,0,E, 5 at character  \n",
+                               .fields = {"X", "1", "1", "", "0"}},
+                      LineCase{.name = "dls missing at end of input",
+                               .line = "Home,38.5,N,77.0,W,17 m,5,W",
+                               .decP = false,
+                               .reports = E + "Home,38.5,N,77.0,W,17 m,5,W at character " + std::string(1, '\0') + "\n",
+                               .fields = {"Home", "38.5", "77.0", "17 m", "5"}},
+                      LineCase{
+                          .name = "blank line", .line = "\n", .reports = E + " -- not enough fields.\n", .fields = {}},
+                      LineCase{.name = "ends at hemisphere",
+                               .line = "Work,38.5,N",
+                               .reports = E + "Work,38.5,N -- not enough fields.\n",
+                               .fields = {}},
+                      LineCase{.name = "reports in field order then dropped",
+                               .line = "Home,38.x,Q\n",
+                               .reports = E + "Home,38.x,Q at character x\n" + E + "Home,38.x,Q at character Q\n" + E +
+                                          "Home,38.x,Q -- not enough fields.\n",
+                               .fields = {}},
+                      LineCase{.name = "no gmt comma",
+                               .line = "Home,1,N,1,E,1 m,5",
+                               .decP = false,
+                               .reports = E + "Home,1,N,1,E,1 m,5 -- not enough fields.\n",
+                               .fields = {}}),
     byName);
 
+// A location line named name, its DLS digit marking where it stood.
+std::string place(const std::string& name, int mark) { return name + ",1,N,1,E,,0,E," + std::to_string(mark) + "\n"; }
+
+// The kept records as name and mark, "B/1" for the place("B", 1).
 std::vector<std::string> namesAfterReading(const std::string& csv, bool sortP)
 {
     std::istringstream in(csv);
@@ -201,19 +394,38 @@ std::vector<std::string> namesAfterReading(const std::string& csv, bool sortP)
     EXPECT_EQ(out.str(), "");
     std::vector<std::string> names;
     for (const auto& rec : r.records)
-        names.emplace_back(pdb::fieldText(rec.name));
+        names.push_back(std::string(pdb::fieldText(rec.name)) + "/" + std::to_string(rec.dls));
     EXPECT_EQ(r.numberRecords, 3 + names.size());
     return names;
 }
 
 TEST(StoreRecords, SortsByUnsignedBytesNewestFirst)
 {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(namesAfterReading("b,1,N,1,E,,0,E,0\nB,1,N,1,E,,0,E,0\na,1,N,1,E,,0,E,0\n", true), (V{"B", "a", "b"}));
-    EXPECT_EQ(namesAfterReading("b,1,N,1,E,,0,E,0\nB,1,N,1,E,,0,E,0\na,1,N,1,E,,0,E,0\n", false), (V{"b", "B", "a"}));
-    EXPECT_EQ(namesAfterReading("ab,1,N,1,E,,0,E,0\n\xe9,1,N,1,E,,0,E,0\na,1,N,1,E,,0,E,0\nz,1,N,1,E,,0,E,0\n", true),
-              (V{"a", "ab", "z", "\xe9"}));
-    EXPECT_EQ(namesAfterReading("", true), V{});
+    struct Case {
+        const char* name;
+        std::string input;
+        bool sortP = true;
+        std::vector<std::string> want;
+    };
+    const std::string bBa = place("b", 0) + place("B", 1) + place("a", 2);
+    const Case cases[] = {
+        {.name = "upper case first", .input = bBa, .want = {"B/1", "a/2", "b/0"}},
+        {.name = "unsorted keeps input order", .input = bBa, .sortP = false, .want = {"b/0", "B/1", "a/2"}},
+        {.name = "prefix first, high bytes last",
+         .input = place("ab", 0) + place("\xe9", 1) + place("a", 2) + place("z", 3),
+         .want = {"a/2", "ab/0", "z/3", "\xe9/1"}},
+        {.name = "equal names newest first",
+         .input = place("b", 0) + place("a", 1) + place("b", 2) + place("a", 3) + place("b", 4),
+         .want = {"a/3", "a/1", "b/4", "b/2", "b/0"}},
+        {.name = "equal after the cut to 17",
+         .input = place("Old Mill Stream A", 0) + place("Old Mill Stream AB", 1) + place("Old Mill Stream AC", 2) +
+                  place("Old Mill Stream", 3),
+         .want = {"Old Mill Stream/3", "Old Mill Stream A/2", "Old Mill Stream A/1", "Old Mill Stream A/0"}},
+        {.name = "equal empty names", .input = place("", 0) + place("x", 1) + place("", 2), .want = {"/2", "/0", "x/1"}},
+        {.name = "no lines", .input = "", .want = {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(namesAfterReading(c.input, c.sortP), c.want) << c.name;
 }
 
 TEST(StoreRecords, EqualNamesComeOutInReverseInputOrder)
@@ -265,23 +477,26 @@ TEST(StoreRecords, SortsManyLinesByNameThenNewestFirst)
 
 TEST(StoreRecords, LongLinesAndLineEnds)
 {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string reports;
+    };
     const std::string line84 = "Home,38.5,N,77.0,W," + std::string(84 - 25, ' ') + ",5,W,4";
     ASSERT_EQ(line84.size(), 84u);
-    {
-        std::istringstream in(line84);  // last line without a line end
+    const Case cases[] = {
+        {.name = "last line without a line end", .input = line84, .reports = ""},
+        {.name = "the line end becomes a second, empty line", .input = line84 + "\r\n",
+         .reports = "Error in location:  -- not enough fields.\n"},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.input);
         std::ostringstream out;
         Reader r(out);
-        storeRecords(in, r);
-        EXPECT_FALSE(r.parseError) << out.str();
-        EXPECT_EQ(r.numberRecords, 4u);
-    }
-    {
-        std::istringstream in(line84 + "\r\n");  // the line end becomes a second, empty line
-        std::ostringstream out;
-        Reader r(out);
-        storeRecords(in, r);
-        EXPECT_EQ(out.str(), "Error in location:  -- not enough fields.\n");
-        EXPECT_EQ(r.numberRecords, 4u);
+        EXPECT_TRUE(storeRecords(in, r)) << c.name;
+        EXPECT_EQ(out.str(), c.reports) << c.name;
+        EXPECT_EQ(r.parseError, !c.reports.empty()) << c.name;
+        EXPECT_EQ(r.numberRecords, 4u) << c.name;
     }
 }
 
@@ -329,51 +544,67 @@ const std::string accented84 = "Home,38.5,N,77.0,W," + std::string(58, ' ') + ",
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReaderCharset,
     ::testing::Values(
-        CharsetCase{"ascii unchanged", "Zurich" + rest + "\nO'Hare?" + rest + "\n", {"Zurich", "O'Hare?"}},
-        CharsetCase{"latin accents",
-                    "Z\xc3\xbcrich" + rest + "\nCaf\xc3\xa9" + rest + "\n\xc3\x91" "and\xc3\xba" + rest + "\n\xc3\x98resund" +
-                        rest + "\n",
-                    {"Z\xfcrich", "Caf\xe9", "\xd1" "and\xfa", "\xd8resund"}},
-        CharsetCase{"euro sign and typographic quotes",
-                    "5 \xe2\x82\xac \xe2\x80\x9c" "Bar\xe2\x80\x9d \xe2\x80\x98x\xe2\x80\x99" + rest +
-                        "\nA\xe2\x80\x93" "B\xe2\x80\x94" "C\xe2\x80\xa6\xc5\x93\xc5\xb8" + rest + "\n",
-                    {"5 \x80 \x93" "Bar\x94 \x91x\x92", "A\x96" "B\x97" "C\x85\x9c\x9f"}},
-        CharsetCase{"characters outside the set become '?'",
-                    "\xe6\x9d\xb1\xe4\xba\xac" + rest + "\n\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1" + rest +
-                        "\nOK?" + rest + "\n",
-                    {"??", "??????", "OK?"},
-                    W + "\xe6\x9d\xb1\xe4\xba\xac" + rest + lacks + W +
-                        "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1" + rest + lacks},
-        CharsetCase{"c1 control and a question mark of the file",
-                    "Wh\xc2\x85o? " + rest + "\n",
-                    {"Wh?o? "},
-                    W + "Wh\xc2\x85o? " + rest + lacks},
-        CharsetCase{"warning then error, both show the line as it stands",
-                    "\xe6\x9d\xb1,38.x,N,1,E,,0,E,0\n",
-                    {"?"},
-                    W + "\xe6\x9d\xb1,38.x,N,1,E,,0,E,0" + lacks + E + "\xe6\x9d\xb1,38.x,N,1,E,,0,E,0 at character x\n",
-                    true},
-        CharsetCase{"17 accented characters kept whole", accented17 + rest + "\n",
-                    {"\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce\xcf\xd0"}},
-        CharsetCase{"18 accented characters cut to 17", accented17 + "\xc3\x91" + rest + "\n",
-                    {"\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce\xcf\xd0"}},
-        CharsetCase{"not utf-8 kept as bytes", "Z\xfcrich" + rest + "\n\xc3\xa9t\xe9" + rest + "\n",
-                    {"Z\xfcrich", "\xc3\xa9t\xe9"}},
-        CharsetCase{"overlong and surrogate forms are not utf-8", "\xc0\xaf" + rest + "\n\xed\xa0\x80" + rest + "\n",
-                    {"\xc0\xaf", "\xed\xa0\x80"}},
-        CharsetCase{"byte-order mark and crlf", "\xef\xbb\xbfZ\xc3\xbcrich" + rest + "\r\nCaf\xc3\xa9" + rest + "\r\n",
-                    {"Z\xfcrich", "Caf\xe9"}},
-        CharsetCase{"byte-order mark before ascii", "\xef\xbb\xbfHome" + rest + "\r\n", {"Home"}},
-        CharsetCase{"byte-order mark only at the start", "Home" + rest + "\n\xef\xbb\xbfHome" + rest + "\n",
-                    {"Home", "?Home"}, W + "\xef\xbb\xbfHome" + rest + lacks},
-        CharsetCase{"84 characters of utf-8 are one line", accented84, {"Home"}},
-        CharsetCase{"84 characters of utf-8 then a line end", accented84 + "\n", {"Home"},
-                    E + " -- not enough fields.\n", true},
-        CharsetCase{"a longer utf-8 line is cut at 84 characters", "\xc3\xa9" + std::string(83, 'x') + "\xc3\xa9,1\n",
-                    {},
-                    E + "\xc3\xa9" + std::string(83, 'x') + " -- not enough fields.\n" + E +
-                        "\xc3\xa9,1 -- not enough fields.\n",
-                    true}),
+        CharsetCase{.name = "ascii unchanged",
+                    .input = "Zurich" + rest + "\nO'Hare?" + rest + "\n",
+                    .names = {"Zurich", "O'Hare?"}},
+        CharsetCase{.name = "latin accents",
+                    .input = "Z\xc3\xbcrich" + rest + "\nCaf\xc3\xa9" + rest + "\n\xc3\x91" "and\xc3\xba" + rest +
+                             "\n\xc3\x98resund" + rest + "\n",
+                    .names = {"Z\xfcrich", "Caf\xe9", "\xd1" "and\xfa", "\xd8resund"}},
+        CharsetCase{.name = "euro sign and typographic quotes",
+                    .input = "5 \xe2\x82\xac \xe2\x80\x9c" "Bar\xe2\x80\x9d \xe2\x80\x98x\xe2\x80\x99" + rest +
+                             "\nA\xe2\x80\x93" "B\xe2\x80\x94" "C\xe2\x80\xa6\xc5\x93\xc5\xb8" + rest + "\n",
+                    .names = {"5 \x80 \x93" "Bar\x94 \x91x\x92", "A\x96" "B\x97" "C\x85\x9c\x9f"}},
+        CharsetCase{.name = "characters outside the set become '?'",
+                    .input = "\xe6\x9d\xb1\xe4\xba\xac" + rest + "\n\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1" +
+                             rest + "\nOK?" + rest + "\n",
+                    .names = {"??", "??????", "OK?"},
+                    .reports = W + "\xe6\x9d\xb1\xe4\xba\xac" + rest + lacks + W +
+                               "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1" + rest + lacks},
+        CharsetCase{.name = "c1 control and a question mark of the file",
+                    .input = "Wh\xc2\x85o? " + rest + "\n",
+                    .names = {"Wh?o? "},
+                    .reports = W + "Wh\xc2\x85o? " + rest + lacks},
+        CharsetCase{.name = "warning then error, both show the line as it stands",
+                    .input = "\xe6\x9d\xb1,38.x,N,1,E,,0,E,0\n",
+                    .names = {"?"},
+                    .reports = W + "\xe6\x9d\xb1,38.x,N,1,E,,0,E,0" + lacks + E +
+                               "\xe6\x9d\xb1,38.x,N,1,E,,0,E,0 at character x\n",
+                    .failed = true},
+        CharsetCase{.name = "17 accented characters kept whole",
+                    .input = accented17 + rest + "\n",
+                    .names = {"\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce\xcf\xd0"}},
+        CharsetCase{.name = "18 accented characters cut to 17",
+                    .input = accented17 + "\xc3\x91" + rest + "\n",
+                    .names = {"\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce\xcf\xd0"}},
+        CharsetCase{.name = "not utf-8 kept as bytes",
+                    .input = "Z\xfcrich" + rest + "\n\xc3\xa9t\xe9" + rest + "\n",
+                    .names = {"Z\xfcrich", "\xc3\xa9t\xe9"}},
+        CharsetCase{.name = "overlong and surrogate forms are not utf-8",
+                    .input = "\xc0\xaf" + rest + "\n\xed\xa0\x80" + rest + "\n",
+                    .names = {"\xc0\xaf", "\xed\xa0\x80"}},
+        CharsetCase{.name = "byte-order mark and crlf",
+                    .input = "\xef\xbb\xbfZ\xc3\xbcrich" + rest + "\r\nCaf\xc3\xa9" + rest + "\r\n",
+                    .names = {"Z\xfcrich", "Caf\xe9"}},
+        CharsetCase{.name = "byte-order mark before ascii",
+                    .input = "\xef\xbb\xbfHome" + rest + "\r\n",
+                    .names = {"Home"}},
+        CharsetCase{.name = "byte-order mark only at the start",
+                    .input = "Home" + rest + "\n\xef\xbb\xbfHome" + rest + "\n",
+                    .names = {"Home", "?Home"},
+                    .reports = W + "\xef\xbb\xbfHome" + rest + lacks},
+        CharsetCase{.name = "84 characters of utf-8 are one line", .input = accented84, .names = {"Home"}},
+        CharsetCase{.name = "84 characters of utf-8 then a line end",
+                    .input = accented84 + "\n",
+                    .names = {"Home"},
+                    .reports = E + " -- not enough fields.\n",
+                    .failed = true},
+        CharsetCase{.name = "a longer utf-8 line is cut at 84 characters",
+                    .input = "\xc3\xa9" + std::string(83, 'x') + "\xc3\xa9,1\n",
+                    .names = {},
+                    .reports = E + "\xc3\xa9" + std::string(83, 'x') + " -- not enough fields.\n" + E +
+                               "\xc3\xa9,1 -- not enough fields.\n",
+                    .failed = true}),
     byName);
 
 }  // namespace

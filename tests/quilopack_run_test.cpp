@@ -23,14 +23,22 @@ const std::string fixErrors = "\nFix error(s) and run quilopack.exe again.\n";
 // Two places out of name order, in decimal degrees.
 const std::string placesCsv = "b,38.5,N,77.25,W,1 m,5,W,4\na,38.5,N,77.25,W,1 m,5,W,4\n";
 
+// Where the first location record starts in a database of that many, and the database's size.
+std::size_t firstLocation(std::size_t locations)
+{
+    return pdb::headerSize + (pdb::leadingRecords + locations) * pdb::listEntrySize + pdb::listGapSize +
+           pdb::leadingBytes;
+}
+std::size_t databaseSize(std::size_t locations) { return firstLocation(locations) + locations * pdb::recordSize; }
+
 struct RunCase {
     const char* name;
     std::vector<std::string> args;
-    std::string input;
-    int status;
-    std::string out;
-    std::string err;
-    std::string database;  // file expected to be written, empty for none
+    std::string input = "";  // standard input
+    int status = 0;
+    std::string out = banner;
+    std::string err = "";
+    std::string database = "";  // file expected to be written, empty for none
     std::string dbName = "";
     std::string firstName = "";  // first location's name and latitude
     std::string firstLat = "";
@@ -64,9 +72,9 @@ TEST_P(QuilopackRun, Behaves)
     if (c.database.empty())
         return;
     const std::string db = dir.read(c.database);
-    ASSERT_EQ(db.size(), 104 + 8 * 5 + 70 * 2u);
+    ASSERT_EQ(db.size(), databaseSize(2));
     EXPECT_EQ(std::string(db.c_str()), c.dbName);
-    const char* first = db.data() + 104 + 8 * 5;
+    const char* first = db.data() + firstLocation(2);
     EXPECT_EQ(std::string(first), c.firstName);
     EXPECT_EQ(std::string(first + pdb::latOffset), c.firstLat);
 }
@@ -75,38 +83,146 @@ const std::string tooLong(96, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuilopackRun,
-    ::testing::Values(
-        RunCase{"help", {"-h"}, "", 0, banner, usage, ""},
-        RunCase{"slash option", {"/x"}, "", 0, banner, usage, ""},
-        RunCase{"absolute path is an option", {"/data/places.csv", "out"}, "", 0, banner, usage, ""},
-        RunCase{"convert", {"places", "Places"}, "", 0, banner, "", "Places.pdb", "Places", "a", "38:30.0"},
-        RunCase{"name cut at first dot", {"places.csv", "My.Places.pdb"}, "", 0, banner, "", "My.pdb", "My", "a", "38:30.0"},
-        RunCase{"name cut to 12", {"places", "AVeryLongDatabaseName"}, "", 0, banner, "", "AVeryLongDat.pdb", "AVeryLongDat", "a", "38:30.0"},
-        RunCase{"empty name", {"places", ".pdb"}, "", 0, banner, "", ".pdb", "", "a", "38:30.0"},
-        RunCase{"directory kept for the file only", {"places", "sub/Places"}, "", 0, banner, "", "sub/Places.pdb", "Places", "a", "38:30.0"},
-        RunCase{"dot in directory", {"places", "dir.old/My.Places"}, "", 0, banner, "", "dir.old/My.pdb", "My", "a", "38:30.0"},
-        RunCase{"one-character name kept on command line", {"places", "x"}, "", 0, banner, "", "x.pdb", "x", "a", "38:30.0"},
-        RunCase{"unsorted", {"places", "out", "n"}, "", 0, banner, "", "out.pdb", "out", "b", "38:30.0"},
-        RunCase{"sorted unconverted", {"places", "out", "y", "N"}, "", 0, banner, "", "out.pdb", "out", "a", "38.5"},
-        RunCase{"fifth argument keeps conversion", {"places", "out", "y", "n", "extra"}, "", 0, banner, "", "out.pdb", "out", "a", "38:30.0"},
-        RunCase{"missing input", {"absent", "out"}, "", 1, banner, "Error: could not find absent.csv\n", ""},
-        RunCase{"missing input before missing output", {"absent"}, "", 1, banner, "Error: could not find absent.csv\n", ""},
-        RunCase{"output name required", {"places"}, "", 1, banner, "PDB output file name required!\n", ""},
-        RunCase{"errors write nothing and fail", {"bad", "out"}, "", 1,
-                banner + "Error in location: bad,1,Q,1,E,,0,E,0 at character Q\n" + fixErrors, "", ""},
-        RunCase{"cannot create", {"places", "nodir/out"}, "", 1, banner, "Error: could not create nodir/out.pdb\n", ""},
-        RunCase{"input name too long", {tooLong, "out"}, "", 1, banner,
-                "Error: file name longer than 99 characters: " + tooLong + ".csv\n", ""},
-        RunCase{"output name too long", {"places", tooLong + "abcd"}, "", 1, banner,
-                "Error: file name longer than 99 characters: " + tooLong + "abcd\n", ""},
-        RunCase{"dialogue defaults", {}, "places\n\n\n\n", 0, banner + askCsv + askRest, "", "QuiloData.pdb", "QuiloData", "a", "38:30.0"},
-        RunCase{"dialogue one-character name", {}, "places.csv\nx\nyes\nx\n", 0, banner + askCsv + askRest, "", "QuiloData.pdb", "QuiloData", "a", "38:30.0"},
-        RunCase{"dialogue no and no", {}, "places\r\nMine\r\nNo\r\nn\r\n", 0, banner + askCsv + askRest, "", "Mine.pdb", "Mine", "b", "38.5"},
-        RunCase{"dialogue input ends early", {}, "places", 0, banner + askCsv + askRest, "", "QuiloData.pdb", "QuiloData", "a", "38:30.0"},
-        RunCase{"dialogue empty csv name", {}, "\n", 1, banner + askCsv, "Error: could not find .csv\n", ""},
-        RunCase{"dialogue no input at all", {}, "", 1, banner + askCsv, "Error: could not find .csv\n", ""},
-        RunCase{"dialogue errors", {}, "bad\nout\n\n\n", 1,
-                banner + askCsv + askRest + "Error in location: bad,1,Q,1,E,,0,E,0 at character Q\n" + fixErrors, "", ""}),
+    ::testing::Values(RunCase{.name = "help", .args = {"-h"}, .err = usage},
+                      RunCase{.name = "slash option", .args = {"/x"}, .err = usage},
+                      RunCase{.name = "absolute path is an option", .args = {"/data/places.csv", "out"}, .err = usage},
+                      RunCase{.name = "convert",
+                              .args = {"places", "Places"},
+                              .database = "Places.pdb",
+                              .dbName = "Places",
+                              .firstName = "a",
+                              .firstLat = "38:30.0"},
+                      RunCase{.name = "name cut at first dot",
+                              .args = {"places.csv", "My.Places.pdb"},
+                              .database = "My.pdb",
+                              .dbName = "My",
+                              .firstName = "a",
+                              .firstLat = "38:30.0"},
+                      RunCase{.name = "name cut to 12",
+                              .args = {"places", "AVeryLongDatabaseName"},
+                              .database = "AVeryLongDat.pdb",
+                              .dbName = "AVeryLongDat",
+                              .firstName = "a",
+                              .firstLat = "38:30.0"},
+                      RunCase{.name = "empty name",
+                              .args = {"places", ".pdb"},
+                              .database = ".pdb",
+                              .dbName = "",
+                              .firstName = "a",
+                              .firstLat = "38:30.0"},
+                      RunCase{.name = "directory kept for the file only",
+                              .args = {"places", "sub/Places"},
+                              .database = "sub/Places.pdb",
+                              .dbName = "Places",
+                              .firstName = "a",
+                              .firstLat = "38:30.0"},
+                      RunCase{.name = "dot in directory",
+                              .args = {"places", "dir.old/My.Places"},
+                              .database = "dir.old/My.pdb",
+                              .dbName = "My",
+                              .firstName = "a",
+                              .firstLat = "38:30.0"},
+                      RunCase{.name = "one-character name kept on command line",
+                              .args = {"places", "x"},
+                              .database = "x.pdb",
+                              .dbName = "x",
+                              .firstName = "a",
+                              .firstLat = "38:30.0"},
+                      RunCase{.name = "unsorted",
+                              .args = {"places", "out", "n"},
+                              .database = "out.pdb",
+                              .dbName = "out",
+                              .firstName = "b",
+                              .firstLat = "38:30.0"},
+                      RunCase{.name = "sorted unconverted",
+                              .args = {"places", "out", "y", "N"},
+                              .database = "out.pdb",
+                              .dbName = "out",
+                              .firstName = "a",
+                              .firstLat = "38.5"},
+                      RunCase{.name = "fifth argument keeps conversion",
+                              .args = {"places", "out", "y", "n", "extra"},
+                              .database = "out.pdb",
+                              .dbName = "out",
+                              .firstName = "a",
+                              .firstLat = "38:30.0"},
+                      RunCase{.name = "missing input",
+                              .args = {"absent", "out"},
+                              .status = 1,
+                              .err = "Error: could not find absent.csv\n"},
+                      RunCase{.name = "missing input before missing output",
+                              .args = {"absent"},
+                              .status = 1,
+                              .err = "Error: could not find absent.csv\n"},
+                      RunCase{.name = "output name required",
+                              .args = {"places"},
+                              .status = 1,
+                              .err = "PDB output file name required!\n"},
+                      RunCase{.name = "errors write nothing and fail",
+                              .args = {"bad", "out"},
+                              .status = 1,
+                              .out = banner + "Error in location: bad,1,Q,1,E,,0,E,0 at character Q\n" + fixErrors},
+                      RunCase{.name = "cannot create",
+                              .args = {"places", "nodir/out"},
+                              .status = 1,
+                              .err = "Error: could not create nodir/out.pdb\n"},
+                      RunCase{.name = "input name too long",
+                              .args = {tooLong, "out"},
+                              .status = 1,
+                              .err = "Error: file name longer than 99 characters: " + tooLong + ".csv\n"},
+                      RunCase{.name = "output name too long",
+                              .args = {"places", tooLong + "abcd"},
+                              .status = 1,
+                              .err = "Error: file name longer than 99 characters: " + tooLong + "abcd\n"},
+                      RunCase{.name = "dialogue defaults",
+                              .args = {},
+                              .input = "places\n\n\n\n",
+                              .out = banner + askCsv + askRest,
+                              .database = "QuiloData.pdb",
+                              .dbName = "QuiloData",
+                              .firstName = "a",
+                              .firstLat = "38:30.0"},
+                      RunCase{.name = "dialogue one-character name",
+                              .args = {},
+                              .input = "places.csv\nx\nyes\nx\n",
+                              .out = banner + askCsv + askRest,
+                              .database = "QuiloData.pdb",
+                              .dbName = "QuiloData",
+                              .firstName = "a",
+                              .firstLat = "38:30.0"},
+                      RunCase{.name = "dialogue no and no",
+                              .args = {},
+                              .input = "places\r\nMine\r\nNo\r\nn\r\n",
+                              .out = banner + askCsv + askRest,
+                              .database = "Mine.pdb",
+                              .dbName = "Mine",
+                              .firstName = "b",
+                              .firstLat = "38.5"},
+                      RunCase{.name = "dialogue input ends early",
+                              .args = {},
+                              .input = "places",
+                              .out = banner + askCsv + askRest,
+                              .database = "QuiloData.pdb",
+                              .dbName = "QuiloData",
+                              .firstName = "a",
+                              .firstLat = "38:30.0"},
+                      RunCase{.name = "dialogue empty csv name",
+                              .args = {},
+                              .input = "\n",
+                              .status = 1,
+                              .out = banner + askCsv,
+                              .err = "Error: could not find .csv\n"},
+                      RunCase{.name = "dialogue no input at all",
+                              .args = {},
+                              .status = 1,
+                              .out = banner + askCsv,
+                              .err = "Error: could not find .csv\n"},
+                      RunCase{.name = "dialogue errors",
+                              .args = {},
+                              .input = "bad\nout\n\n\n",
+                              .status = 1,
+                              .out = banner + askCsv + askRest +
+                                     "Error in location: bad,1,Q,1,E,,0,E,0 at character Q\n" + fixErrors}),
     testutil::byName);
 
 TEST(QuilopackRunFiles, FailedRunLeavesEarlierDatabaseIntact)
@@ -124,7 +240,7 @@ TEST(QuilopackRunFiles, ReplacesEarlierDatabase)
     dir.write("in.csv", "");
     dir.write("out.pdb", "earlier");
     EXPECT_EQ(testutil::run(QUILOPACK_BIN, {"in", "out"}, dir.path()).status, 0);
-    EXPECT_EQ(dir.read("out.pdb").size(), 128u);
+    EXPECT_EQ(dir.read("out.pdb").size(), databaseSize(0));
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.csv", "out.pdb"}));
 }
 
@@ -144,7 +260,7 @@ TEST(QuilopackRunFiles, TooManyLocations)
     dir.write("many.csv", csv);
     ASSERT_EQ(testutil::run(QUILOPACK_BIN, {"many", "out", "y", "n"}, dir.path()).status, 0);
     const std::string db = dir.read("out.pdb");
-    EXPECT_EQ(db.size(), 104 + 8 * 65535u + 70 * 65532u);
+    EXPECT_EQ(db.size(), databaseSize(pdb::maxLocations));
     EXPECT_EQ(db.substr(76, 2), "\xff\xff");
 }
 
@@ -170,9 +286,9 @@ TEST(QuilopackRunFiles, CharacterOutsideTheSetWarnsAndWrites)
                          " -- characters the handheld cannot show were stored as '?'.\n");
     EXPECT_EQ(r.err, "");
     const std::string db = dir.read("out.pdb");
-    ASSERT_EQ(db.size(), 104 + 8 * 5 + 70 * 2u);
-    EXPECT_EQ(std::string(db.data() + 104 + 8 * 5), "??");
-    EXPECT_EQ(std::string(db.data() + 104 + 8 * 5 + 70), "Z\xfcrich");
+    ASSERT_EQ(db.size(), databaseSize(2));
+    EXPECT_EQ(std::string(db.data() + firstLocation(2)), "??");
+    EXPECT_EQ(std::string(db.data() + firstLocation(2) + pdb::recordSize), "Z\xfcrich");
 }
 
 TEST(QuilopackRunFiles, BundledExample)

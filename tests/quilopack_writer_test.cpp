@@ -1,6 +1,7 @@
 #include "testutil.h"
 #include "writer.h"
 
+#include <chrono>
 #include <sstream>
 
 namespace {
@@ -60,24 +61,37 @@ TEST(Writer, OneLocation)
     EXPECT_EQ(actual.size(), 206u);
 }
 
+// Each location record follows the list, its two zero bytes and the leading
+// records, in list order.
 TEST(Writer, OffsetsPast65535UseAllFourBytes)
 {
     const std::size_t locations = 900;
+    const std::size_t n = pdb::leadingRecords + locations;
     const std::string db = database("Big", std::vector<pdb::LocationRecord>(locations), 0);
-    const std::size_t n = locations + 3;
-    ASSERT_EQ(db.size(), 104 + 8 * n + 70 * locations);
-    for (std::size_t k = 4; k <= n; ++k) {
-        const std::string entry = db.substr(78 + 8 * (k - 1), 8);
-        ASSERT_EQ(entry, be32(static_cast<std::uint32_t>(104 + 8 * n + 70 * (k - 4))) + be32(static_cast<std::uint32_t>(k)))
+    const std::size_t firstLocation = pdb::headerSize + n * pdb::listEntrySize + pdb::listGapSize + pdb::leadingBytes;
+    ASSERT_EQ(db.size(), firstLocation + locations * pdb::recordSize);
+    for (std::size_t i = 0; i < locations; ++i) {
+        const std::size_t k = pdb::leadingRecords + i + 1;  // the record's number, from 1
+        const std::string entry = db.substr(pdb::headerSize + (k - 1) * pdb::listEntrySize, pdb::listEntrySize);
+        ASSERT_EQ(entry, be32(static_cast<std::uint32_t>(firstLocation + i * pdb::recordSize)) +
+                             be32(static_cast<std::uint32_t>(k)))
             << "entry " << k;
     }
-    EXPECT_GT(104 + 8 * n + 70 * (n - 4), 65535u);
+    EXPECT_GT(firstLocation + (locations - 1) * pdb::recordSize, 65535u);
 }
 
+// The stamp lies between two readings of the system clock, counted from 1904-01-01.
 TEST(Writer, ClockCountsFrom1904)
 {
+    using namespace std::chrono;
+    const auto palmSeconds = [] {
+        return duration_cast<seconds>(system_clock::now() - sys_days{year{1904} / January / 1}).count();
+    };
+    const auto before = palmSeconds();
     const std::uint32_t now = palmNow();
-    EXPECT_GT(now, pdb::palmEpochOffset);
+    const auto after = palmSeconds();
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+#include "number.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr double maxExactDegrees = 1e15;    // below it every integral value fits std::uint64_t
+constexpr double maxFastMinutes = 1 << 26;  // minutes times a million below it are within 4e-9 of exact
+constexpr std::uint64_t million = 1'000'000;
+
+// The longest degree-minute text before the cut: "%.0f" of a double's whole
+// part, a colon, and "%f" of minutes below 60 in size.
+constexpr std::size_t maxDMText = 320 + 1 + 10;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number reader. Checking a field needs only the character that stops
+// it; without the value it skips the divisions, which take most of the time.
+template <bool withValue>
+Number read(std::string_view str)
+{
+    Number n;
+    std::size_t i = 0;
+    for (; i < str.size() && str[i] != '.' && str[i] != ':'; ++i) {
+        if (!isDigit(str[i]))
+            return {invalidNumber, false, str[i]};
+        if constexpr (withValue)
+            n.value = n.value * 10 + (str[i] - '0');
+    }
+    if (i == str.size())
+        return n;
+    if (str[i] == '.') {
+        double f = 0;
+        for (std::size_t j = str.size(); j-- > i + 1;) {
+            if (!isDigit(str[j]))
+                return {invalidNumber, false, str[j]};
+            if constexpr (withValue)
+                f = f / 10 + (str[j] - '0');
+        }
+        if constexpr (withValue)
+            n.value += f / 10;
+        return n;
+    }
+    const Number minutes = read<withValue>(str.substr(i + 1));
+    return {n.value + minutes.value / 60, minutes.valid, minutes.invalid};
+}
+
+// The degree-minute text of v in text, cut and trimmed; returns its length.
+// The whole degrees are printed as printf's "%.0f" prints an integral value,
+// and the minutes as "%f" does; both keep the sign of v, even where they are
+// zero, as the parts std::modf splits a value into do.
+std::size_t formatDM(double v, std::array<char, maxDMText>& text)
+{
+    char* const end = text.data() + text.size();
+    char* p = text.data();
+    const double size = std::fabs(v);
+    if (size < maxExactDegrees) {
+        const auto degrees = static_cast<std::uint64_t>(size);
+        if (std::signbit(v))
+            *p++ = '-';
+        p = std::to_chars(p, end, degrees).ptr;
+        *p++ = ':';
+        p = formatMinutes(p, end, std::copysign((size - static_cast<double>(degrees)) * 60, v));
+    } else {
+        double degrees = 0;
+        const double minutes = std::modf(v, &degrees) * 60;
+        p = std::to_chars(p, end, degrees, std::chars_format::fixed, 0).ptr;
+        *p++ = ':';
+        p = formatMinutes(p, end, minutes);
+    }
+    std::size_t length = std::min<std::size_t>(p - text.data(), pdb::maxCoordinate);
+    // A '0' right after a '.' stays; the cut may have removed the '.', and
+    // then the trimming runs on into the whole digits.
+    while (length > 0 && text[length - 1] == '0' && !(length >= 2 && text[length - 2] == '.'))
+        --length;
+    return length;
+}
+
+}  // namespace
+
+Number parse(std::string_view str) { return read<true>(str); }
+
+std::optional<char> invalidCharacter(std::string_view str)
+{
+    const Number n = read<false>(str);
+    if (n.valid)
+        return std::nullopt;
+    return n.invalid;
+}
+
+// Rounded as printf's "%f" rounds the exact value (an exact half to even).
+// Below maxFastMinutes the product by a million is off from the exact product
+// by under 4e-9, so unless its fraction lies within 1e-8 of one half, it
+// rounds to the same whole number of millionths. Those rare values, and larger
+// ones, go to std::to_chars, which is slower.
+char* formatMinutes(char* p, char* end, double minutes)
+{
+    const double scaled = std::fabs(minutes) * 1e6;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (!(scaled < maxFastMinutes) || std::fabs(fraction - 0.5) < 1e-8)
+        return std::to_chars(p, end, minutes, std::chars_format::fixed, 6).ptr;
+    const std::uint64_t millionths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (std::signbit(minutes))
+        *p++ = '-';
+    const std::uint64_t units = millionths / million;  // below maxFastMinutes: two digits at most
+    if (units >= 10)
+        *p++ = static_cast<char>('0' + units / 10);
+    *p++ = static_cast<char>('0' + units % 10);
+    *p++ = '.';
+    // Six digits, two at a time: three independent steps, not a chain of six.
+    const auto digits = static_cast<std::uint32_t>(millionths % million);
+    for (const std::uint32_t pair : {digits / 10000, digits / 100 % 100, digits % 100}) {
+        *p++ = static_cast<char>('0' + pair / 10);
+        *p++ = static_cast<char>('0' + pair % 10);
+    }
+    return p;
+}
+
+void formatDM(double v, CoordinateField& field)
+{
+    std::array<char, maxDMText> text;
+    const std::size_t size = formatDM(v, text);
+    std::fill(std::copy_n(text.begin(), size, field.begin()), field.end(), '\0');
+}
+
+std::string formatDM(double v)
+{
+    std::array<char, maxDMText> text;
+    return {text.data(), formatDM(v, text)};
+}
+
+std::string convert2DM(std::string_view str) { return formatDM(parse(str).value); }
+
+void convertCoordinates(std::span<pdb::LocationRecord> records)
+{
+    // The values of a batch of records first, then their text: the divisions
+    // of one value wait on each other, those of different values overlap.
+    constexpr std::size_t batch = 64;
+    std::array<double, 2 * batch> values;
+    for (std::size_t start = 0; start < records.size(); start += batch) {
+        const auto some = records.subspan(start, std::min(batch, records.size() - start));
+        for (std::size_t i = 0; i < some.size(); ++i) {
+            values[2 * i] = parse(pdb::fieldText(some[i].lat)).value;
+            values[2 * i + 1] = parse(pdb::fieldText(some[i].lon)).value;
+        }
+        for (std::size_t i = 0; i < some.size(); ++i) {
+            if (values[2 * i] > invalidNumber)
+                formatDM(values[2 * i], some[i].lat);
+            if (values[2 * i + 1] > invalidNumber)
+                formatDM(values[2 * i + 1], some[i].lon);
+        }
+    }
+}
+
+std::optional<int> readDls(std::string_view text)
+{
+    if (text.empty() || !isDigit(text.front()))
+        return std::nullopt;
+    int value = 0;
+    for (std::size_t i = 0; i < text.size() && isDigit(text[i]) && value <= pdb::maxDls; ++i)
+        value = value * 10 + (text[i] - '0');
+    if (value > pdb::maxDls)
+        return std::nullopt;
+    return value;
+}
