@@ -1,5 +1,5 @@
 // quilodump's database reading and record formatting over arbitrary bytes.
-#include "driver.h"
+#include "database.h"
 #include "pdb.h"
 
 #include <algorithm>
@@ -39,9 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string storedName;
     if (findRecords(db, storedName) != DatabaseError::none)
         return 0;
-    const std::string csvFile = csvFileName(storedName);
-    check(csvFile.find_first_of("/\\") == std::string::npos && csvFile.ends_with(".csv"));
-    check(std::ranges::none_of(csvFile, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }));
+    check(storedName.size() <= sizeof(pdb::PDBHeader::name) && storedName.find('\0') == std::string::npos);
 
     // Every whole record after the start becomes one line; a part record only a report.
     const auto recordBytes = size - static_cast<std::size_t>(db.tellg());

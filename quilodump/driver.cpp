@@ -1,15 +1,11 @@
 #include "driver.h"
 
 #include "console.h"
-#include "formatter.h"
+#include "database.h"
 #include "outputfile.h"
-#include "pdb.h"
+#include "stages.h"
 
-#include <array>
-#include <cstdint>
-#include <cstring>
 #include <fstream>
-#include <vector>
 
 namespace {
 
@@ -29,22 +25,6 @@ constexpr std::string_view tooShort = "Error: file too short for a Quilo databas
 constexpr std::string_view startPastEnd = "Error: location records start past the end of the file: ";
 constexpr std::string_view truncated = "Error: file truncated, its last record is incomplete: ";
 
-constexpr std::size_t offsetSize = 4;         // the first list entry's data offset
-// Records read at a time: a few at first, so a small file costs little, then
-// twice as many at each read up to the most.
-constexpr std::size_t firstRecordsPerBlock = 16;
-constexpr std::size_t recordsPerBlock = 4096;
-
-enum class Read { complete, shortFile, error };
-
-Read readFully(std::istream& db, void* data, std::size_t size)
-{
-    db.read(static_cast<char*>(data), static_cast<std::streamsize>(size));
-    if (db.bad())
-        return Read::error;
-    return static_cast<std::size_t>(db.gcount()) == size ? Read::complete : Read::shortFile;
-}
-
 std::string_view messageFor(DatabaseError error)
 {
     switch (error) {
@@ -61,6 +41,7 @@ std::string_view messageFor(DatabaseError error)
 
 int dump(std::istream& db, const std::string& pdbFile, std::ostream& out, std::ostream& err)
 {
+    stages::enter(stages::Stage::read);
     std::string storedName;
     if (const DatabaseError error = findRecords(db, storedName); error != DatabaseError::none)
         return console::fail(err, messageFor(error), pdbFile);
@@ -77,10 +58,12 @@ int dump(std::istream& db, const std::string& pdbFile, std::ostream& out, std::o
     const DatabaseError copied = copyRecords(db, csv.stream());
     if (copied == DatabaseError::readFailed)
         return console::fail(err, console::couldNotRead, pdbFile);
+    stages::enter(stages::Stage::write);
     if (!csv.commit(err))
         return 1;
     if (copied != DatabaseError::none)
         return console::fail(err, messageFor(copied), pdbFile);
+    stages::report(err);
     return 0;
 }
 
@@ -109,52 +92,6 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 }
 
 }  // namespace
-
-DatabaseError findRecords(std::istream& db, std::string& storedName)
-{
-    pdb::PDBHeader header;
-    std::array<pdb::Byte, offsetSize> firstOffset;
-    Read read = readFully(db, &header, sizeof header);
-    if (read == Read::complete)
-        read = readFully(db, firstOffset.data(), firstOffset.size());
-    if (read == Read::error)
-        return DatabaseError::readFailed;
-    if (read == Read::shortFile)
-        return DatabaseError::tooShort;
-
-    // The whole 32-bit offset, so databases past 64 KiB are read in full.
-    const std::streamoff startRecord = std::streamoff{pdb::getlong(firstOffset.data())} + pdb::leadingBytes;
-    const std::streamoff fileSize = db.seekg(0, std::ios::end).tellg();
-    if (fileSize < 0)
-        return DatabaseError::readFailed;
-    if (startRecord > fileSize)
-        return DatabaseError::startPastEnd;
-    if (!db.seekg(startRecord))
-        return DatabaseError::readFailed;
-    storedName = pdb::fieldText(header.name);
-    return DatabaseError::none;
-}
-
-DatabaseError copyRecords(std::istream& db, std::ostream& csv)
-{
-    std::vector<char> block(firstRecordsPerBlock * pdb::recordSize);
-    pdb::LocationRecord rec;
-    while (db && csv) {
-        db.read(block.data(), static_cast<std::streamsize>(block.size()));
-        if (db.bad())
-            return DatabaseError::readFailed;
-        const auto got = static_cast<std::size_t>(db.gcount());
-        for (std::size_t at = 0; at + pdb::recordSize <= got; at += pdb::recordSize) {
-            std::memcpy(&rec, block.data() + at, pdb::recordSize);
-            convertToCsv(rec, csv);
-        }
-        if (got % pdb::recordSize != 0)
-            return DatabaseError::truncated;
-        if (block.size() < recordsPerBlock * pdb::recordSize)
-            block.resize(block.size() * 2);
-    }
-    return DatabaseError::none;
-}
 
 std::string printableName(std::string_view storedName)
 {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <sstream>
 
 namespace {
@@ -65,6 +66,20 @@ pdb::LocationRecord record(const Fields& f)
     return rec;
 }
 
+// Where record i (from 0) of a database of numRecords records starts: after
+// the header, the list and its gap come the leading records, then the
+// locations back to back.
+std::uint32_t recordOffset(std::size_t numRecords, std::size_t i)
+{
+    const std::size_t dataStart = pdb::headerSize + numRecords * pdb::listEntrySize + pdb::listGapSize;
+    if (i < pdb::leadingRecords) {
+        const auto sizes = pdb::leadingRecordSizes.begin();
+        return static_cast<std::uint32_t>(
+            dataStart + std::accumulate(sizes, sizes + static_cast<std::ptrdiff_t>(i), std::size_t{0}));
+    }
+    return static_cast<std::uint32_t>(dataStart + pdb::leadingBytes + (i - pdb::leadingRecords) * pdb::recordSize);
+}
+
 // A location database laid out as the builder writes it.
 std::string database(std::string_view storedName, const std::vector<pdb::LocationRecord>& records)
 {
@@ -78,13 +93,11 @@ std::string database(std::string_view storedName, const std::vector<pdb::Locatio
     pdb::setshort(header.numRecords.data(), static_cast<std::uint16_t>(numRecords));
     std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
 
-    auto offset = static_cast<std::uint32_t>(pdb::headerSize + numRecords * pdb::listEntrySize + pdb::listGapSize);
     for (std::size_t i = 0; i < numRecords; ++i) {
         std::array<pdb::Byte, pdb::listEntrySize> entry{};
-        pdb::setlong(entry.data(), offset);
+        pdb::setlong(entry.data(), recordOffset(numRecords, i));
         pdb::setlong(entry.data() + 4, static_cast<std::uint32_t>(i + 1));
         bytes.append(reinterpret_cast<const char*>(entry.data()), entry.size());
-        offset += static_cast<std::uint32_t>(i < pdb::leadingRecords ? pdb::leadingRecordSizes[i] : pdb::recordSize);
     }
     bytes.append(pdb::listGapSize + pdb::leadingBytes, '\0');
     for (const auto& rec : records)
@@ -97,6 +110,31 @@ std::string withFirstOffset(std::string bytes, std::uint32_t offset)
 {
     pdb::setlong(reinterpret_cast<pdb::Byte*>(bytes.data()) + pdb::headerSize, offset);
     return bytes;
+}
+
+TEST(DatabaseLayout, OffsetsOfOneLocation)
+{
+    EXPECT_EQ(recordOffset(4, 0), 112u);
+    EXPECT_EQ(recordOffset(4, 1), 114u);
+    EXPECT_EQ(recordOffset(4, 2), 122u);
+    EXPECT_EQ(recordOffset(4, 3), 136u);
+    EXPECT_EQ(database("", {record({})}).size(), 206u);
+}
+
+// Whatever bytes the header holds, the CSV file lands in the current directory
+// under a name a terminal shows as it is.
+TEST(CsvFileName, NoSeparatorOrControlByteFromAnyStoredByte)
+{
+    for (int byte = 0; byte < 0x100; ++byte) {
+        const char c = static_cast<char>(byte);
+        for (const std::string& stored : {std::string(1, c), "a" + std::string(1, c) + "b", std::string(32, c)}) {
+            const std::string file = csvFileName(stored);
+            EXPECT_TRUE(file.ends_with(".csv")) << byte;
+            EXPECT_EQ(file.find_first_of("/\\"), std::string::npos) << byte;
+            EXPECT_TRUE(std::ranges::none_of(file, [](char f) { return static_cast<unsigned char>(f) < 0x20 || f == 0x7F; }))
+                << byte;
+        }
+    }
 }
 
 std::string repeat(std::size_t n, const std::string& text)
@@ -116,7 +154,7 @@ struct FormatCase {
     friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     Fields fields;
-    std::string expected;
+    std::string want;
 };
 
 class FormatterTest : public ::testing::TestWithParam<FormatCase> {};
@@ -125,60 +163,77 @@ TEST_P(FormatterTest, RecordToLine)
 {
     std::ostringstream out;
     convertToCsv(record(GetParam().fields), out);
-    EXPECT_EQ(out.str(), GetParam().expected);
+    EXPECT_EQ(out.str(), GetParam().want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatterTest,
     ::testing::Values(
-        FormatCase{"home", {}, homeLine},
-        FormatCase{"apostrophe kept", {.name = "Joe's Diner"}, "Joe's Diner" + homeRest},
-        FormatCase{"hyphen and dot kept", {.name = "Fort-Worth St."}, "Fort-Worth St." + homeRest},
-        FormatCase{"punctuation kept", {.name = "A/B (c) #1!"}, "A/B (c) #1!" + homeRest},
-        FormatCase{"negative elevation", {.elev = "-12 m"}, "Home,38:7.38,N,77:2.19,W,-12 m,5,W,4\n"},
-        FormatCase{"handheld letter as utf-8", {.name = "Z\xfcrich"}, "Z\xc3\xbcrich" + homeRest},
-        FormatCase{"bytes of a utf-8 letter are two letters", {.name = "Z\xc3\xbcrich"},
-                   "Z\xc3\x83\xc2\xbcrich" + homeRest},
-        FormatCase{"accents", {.name = "Caf\xe9 \xd1" "and\xfa \xd8 \xff"},
-                   "Caf\xc3\xa9 \xc3\x91" "and\xc3\xba \xc3\x98 \xc3\xbf" + homeRest},
-        FormatCase{"euro sign and quotes", {.name = "\x80 \x93q\x94 \x91s\x92 \x85"},
-                   "\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d \xe2\x80\x98s\xe2\x80\x99 \xe2\x80\xa6" + homeRest},
-        FormatCase{"no-break space", {.name = "a\xa0" "b"}, "a\xc2\xa0" "b" + homeRest},
-        FormatCase{"undefined bytes dropped, the rest kept", {.name = "a\x81" "b\x8d" "c\x8f" "d\x90" "e\x9d" "f"},
-                   "abcdef" + homeRest},
-        FormatCase{"every text field converted", {.lat = "1\xb0", .lon = "2\xb0", .elev = "3 \x80", .gmt = "\xbd"},
-                   "Home,1\xc2\xb0,N,2\xc2\xb0,W,3 \xe2\x82\xac,\xc2\xbd,W,4\n"},
-        FormatCase{"full-width fields of three-byte characters",
-                   {.name = std::string(18, '\x80'), .lat = std::string(14, '\x99'), .lon = std::string(14, '\x84'),
-                    .elev = std::string(14, '\x86'), .gmt = std::string(6, '\x87')},
-                   repeat(18, "\xe2\x82\xac") + "," + repeat(14, "\xe2\x84\xa2") + ",N," + repeat(14, "\xe2\x80\x9e") +
-                       ",W," + repeat(14, "\xe2\x80\xa0") + "," + repeat(6, "\xe2\x80\xa1") + ",W,4\n"},
-        FormatCase{"tab kept", {.name = "a\tb"}, "a\tb" + homeRest},
-        FormatCase{"comma ends field", {.name = "Paris, TX"}, "Paris" + homeRest},
-        FormatCase{"line feed ends field", {.name = "ab\ncd"}, "ab" + homeRest},
-        FormatCase{"carriage return ends field", {.name = "ab\rcd"}, "ab" + homeRest},
-        FormatCase{"vertical tab ends field", {.name = "ab\vcd"}, "ab" + homeRest},
-        FormatCase{"form feed ends field", {.name = "ab\fcd"}, "ab" + homeRest},
-        FormatCase{"control byte ends field", {.name = "ab\x01z"}, "ab" + homeRest},
-        FormatCase{"delete ends field", {.name = "ab\x7fz"}, "ab" + homeRest},
-        FormatCase{"text after zero ignored", {.name = std::string("ab\0cd", 5)}, "ab" + homeRest},
-        FormatCase{"empty fields", {.name = "", .lat = "", .lon = "", .elev = "", .gmt = ""}, ",,N,,W,,,W,4\n"},
-        FormatCase{"full-width fields bounded",
-                   {.name = std::string(18, 'n'), .lat = std::string(14, '1'), .latns = 'A', .lon = std::string(14, '2'),
-                    .elev = std::string(14, '3'), .gmt = std::string(6, '4')},
-                   std::string(18, 'n') + "," + std::string(14, '1') + ",N," + std::string(14, '2') + ",W," +
-                       std::string(14, '3') + "," + std::string(6, '4') + ",W,4\n"},
-        FormatCase{"flags zero", {.latns = 0, .lonew = 0, .gmtew = 0}, "Home,38:7.38,S,77:2.19,W,17 m,5,W,4\n"},
-        FormatCase{"flags one", {.latns = 1, .lonew = 1, .gmtew = 1}, "Home,38:7.38,N,77:2.19,E,17 m,5,E,4\n"},
-        FormatCase{"flags 0xff", {.latns = 0xFF, .lonew = 0xFF, .gmtew = 0xFF}, "Home,38:7.38,N,77:2.19,E,17 m,5,E,4\n"},
-        FormatCase{"flags 2 and 0x80", {.latns = 2, .lonew = 0x80, .gmtew = 2}, "Home,38:7.38,N,77:2.19,E,17 m,5,E,4\n"},
-        FormatCase{"dls 0", {.dls = 0}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
-        FormatCase{"dls 6", {.dls = 6}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,6\n"},
-        FormatCase{"dls 7", {.dls = 7}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
-        FormatCase{"dls 9", {.dls = 9}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
-        FormatCase{"dls 0x84", {.dls = 0x84}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,4\n"},
-        FormatCase{"dls 0x87", {.dls = 0x87}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
-        FormatCase{"dls 0xff", {.dls = 0xFF}, "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"}),
+        FormatCase{.name = "home", .fields = {}, .want = homeLine},
+        FormatCase{.name = "apostrophe kept", .fields = {.name = "Joe's Diner"}, .want = "Joe's Diner" + homeRest},
+        FormatCase{.name = "hyphen and dot kept", .fields = {.name = "Fort-Worth St."},
+                   .want = "Fort-Worth St." + homeRest},
+        FormatCase{.name = "punctuation kept", .fields = {.name = "A/B (c) #1!"}, .want = "A/B (c) #1!" + homeRest},
+        FormatCase{.name = "negative elevation", .fields = {.elev = "-12 m"},
+                   .want = "Home,38:7.38,N,77:2.19,W,-12 m,5,W,4\n"},
+        FormatCase{.name = "handheld letter as utf-8", .fields = {.name = "Z\xfcrich"},
+                   .want = "Z\xc3\xbcrich" + homeRest},
+        FormatCase{.name = "bytes of a utf-8 letter are two letters", .fields = {.name = "Z\xc3\xbcrich"},
+                   .want = "Z\xc3\x83\xc2\xbcrich" + homeRest},
+        FormatCase{.name = "accents", .fields = {.name = "Caf\xe9 \xd1" "and\xfa \xd8 \xff"},
+                   .want = "Caf\xc3\xa9 \xc3\x91" "and\xc3\xba \xc3\x98 \xc3\xbf" + homeRest},
+        FormatCase{.name = "euro sign and quotes", .fields = {.name = "\x80 \x93q\x94 \x91s\x92 \x85"},
+                   .want = "\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d \xe2\x80\x98s\xe2\x80\x99 \xe2\x80\xa6" + homeRest},
+        FormatCase{.name = "no-break space", .fields = {.name = "a\xa0" "b"}, .want = "a\xc2\xa0" "b" + homeRest},
+        FormatCase{.name = "undefined bytes dropped, the rest kept",
+                   .fields = {.name = "a\x81" "b\x8d" "c\x8f" "d\x90" "e\x9d" "f"},
+                   .want = "abcdef" + homeRest},
+        FormatCase{.name = "every text field converted", .fields = {.lat = "1\xb0", .lon = "2\xb0", .elev = "3 \x80",
+                   .gmt = "\xbd"},
+                   .want = "Home,1\xc2\xb0,N,2\xc2\xb0,W,3 \xe2\x82\xac,\xc2\xbd,W,4\n"},
+        FormatCase{.name = "full-width fields of three-byte characters",
+                   .fields = {.name = std::string(18, '\x80'), .lat = std::string(14, '\x99'),
+                              .lon = std::string(14, '\x84'), .elev = std::string(14, '\x86'),
+                              .gmt = std::string(6, '\x87')},
+                   .want = repeat(18, "\xe2\x82\xac") + "," + repeat(14, "\xe2\x84\xa2") + ",N," +
+                           repeat(14, "\xe2\x80\x9e") + ",W," + repeat(14, "\xe2\x80\xa0") + "," +
+                           repeat(6, "\xe2\x80\xa1") + ",W,4\n"},
+        FormatCase{.name = "comma after an accent ends field", .fields = {.name = "Caf\xe9, Paris"},
+                   .want = "Caf\xc3\xa9" + homeRest},
+        FormatCase{.name = "control byte after an accent ends field", .fields = {.name = "\xe9t\xe9\x01z"},
+                   .want = "\xc3\xa9t\xc3\xa9" + homeRest},
+        FormatCase{.name = "tab kept", .fields = {.name = "a\tb"}, .want = "a\tb" + homeRest},
+        FormatCase{.name = "comma ends field", .fields = {.name = "Paris, TX"}, .want = "Paris" + homeRest},
+        FormatCase{.name = "line feed ends field", .fields = {.name = "ab\ncd"}, .want = "ab" + homeRest},
+        FormatCase{.name = "carriage return ends field", .fields = {.name = "ab\rcd"}, .want = "ab" + homeRest},
+        FormatCase{.name = "vertical tab ends field", .fields = {.name = "ab\vcd"}, .want = "ab" + homeRest},
+        FormatCase{.name = "form feed ends field", .fields = {.name = "ab\fcd"}, .want = "ab" + homeRest},
+        FormatCase{.name = "control byte ends field", .fields = {.name = "ab\x01z"}, .want = "ab" + homeRest},
+        FormatCase{.name = "delete ends field", .fields = {.name = "ab\x7fz"}, .want = "ab" + homeRest},
+        FormatCase{.name = "text after zero ignored", .fields = {.name = std::string("ab\0cd", 5)},
+                   .want = "ab" + homeRest},
+        FormatCase{.name = "empty fields", .fields = {.name = "", .lat = "", .lon = "", .elev = "", .gmt = ""},
+                   .want = ",,N,,W,,,W,4\n"},
+        FormatCase{.name = "full-width fields bounded",
+                   .fields = {.name = std::string(18, 'n'), .lat = std::string(14, '1'), .latns = 'A',
+                              .lon = std::string(14, '2'), .elev = std::string(14, '3'), .gmt = std::string(6, '4')},
+                   .want = std::string(18, 'n') + "," + std::string(14, '1') + ",N," + std::string(14, '2') + ",W," +
+                           std::string(14, '3') + "," + std::string(6, '4') + ",W,4\n"},
+        FormatCase{.name = "flags zero", .fields = {.latns = 0, .lonew = 0, .gmtew = 0},
+                   .want = "Home,38:7.38,S,77:2.19,W,17 m,5,W,4\n"},
+        FormatCase{.name = "flags one", .fields = {.latns = 1, .lonew = 1, .gmtew = 1},
+                   .want = "Home,38:7.38,N,77:2.19,E,17 m,5,E,4\n"},
+        FormatCase{.name = "flags 0xff", .fields = {.latns = 0xFF, .lonew = 0xFF, .gmtew = 0xFF},
+                   .want = "Home,38:7.38,N,77:2.19,E,17 m,5,E,4\n"},
+        FormatCase{.name = "flags 2 and 0x80", .fields = {.latns = 2, .lonew = 0x80, .gmtew = 2},
+                   .want = "Home,38:7.38,N,77:2.19,E,17 m,5,E,4\n"},
+        FormatCase{.name = "dls 0", .fields = {.dls = 0}, .want = "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
+        FormatCase{.name = "dls 6", .fields = {.dls = 6}, .want = "Home,38:7.38,N,77:2.19,W,17 m,5,W,6\n"},
+        FormatCase{.name = "dls 7", .fields = {.dls = 7}, .want = "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
+        FormatCase{.name = "dls 9", .fields = {.dls = 9}, .want = "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
+        FormatCase{.name = "dls 0x84", .fields = {.dls = 0x84}, .want = "Home,38:7.38,N,77:2.19,W,17 m,5,W,4\n"},
+        FormatCase{.name = "dls 0x87", .fields = {.dls = 0x87}, .want = "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
+        FormatCase{.name = "dls 0xff", .fields = {.dls = 0xFF}, .want = "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"}),
     testutil::byName);
 
 // ---- Driver, in process: the CSV lands in the current directory, so each
@@ -254,16 +309,17 @@ TEST_P(StoredNameTest, OnlyLastComponentUsed)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredNameTest,
-    ::testing::Values(StoredNameCase{"plain", "Places", "Places.csv"},
-                      StoredNameCase{"dot kept", "My.Places", "My.Places.csv"},
-                      StoredNameCase{"empty", "", ".csv"},
-                      StoredNameCase{"slash", "sub/Places", "Places.csv"},
-                      StoredNameCase{"parent", "../Places", "Places.csv"},
-                      StoredNameCase{"absolute", "/tmp/Places", "Places.csv"},
-                      StoredNameCase{"backslash", "sub\\..\\Places", "Places.csv"},
-                      StoredNameCase{"trailing slash", "sub/", ".csv"},
-                      StoredNameCase{"dot dot", "sub/..", "...csv"},
-                      StoredNameCase{"32 bytes without zero", std::string(32, 'L'), std::string(32, 'L') + ".csv"}),
+    ::testing::Values(StoredNameCase{.name = "plain", .stored = "Places", .csvFile = "Places.csv"},
+                      StoredNameCase{.name = "dot kept", .stored = "My.Places", .csvFile = "My.Places.csv"},
+                      StoredNameCase{.name = "empty", .stored = "", .csvFile = ".csv"},
+                      StoredNameCase{.name = "slash", .stored = "sub/Places", .csvFile = "Places.csv"},
+                      StoredNameCase{.name = "parent", .stored = "../Places", .csvFile = "Places.csv"},
+                      StoredNameCase{.name = "absolute", .stored = "/tmp/Places", .csvFile = "Places.csv"},
+                      StoredNameCase{.name = "backslash", .stored = "sub\\..\\Places", .csvFile = "Places.csv"},
+                      StoredNameCase{.name = "trailing slash", .stored = "sub/", .csvFile = ".csv"},
+                      StoredNameCase{.name = "dot dot", .stored = "sub/..", .csvFile = "...csv"},
+                      StoredNameCase{.name = "32 bytes without zero", .stored = std::string(32, 'L'),
+                                     .csvFile = std::string(32, 'L') + ".csv"}),
     testutil::byName);
 
 TEST_F(DumpTest, RecordsPastSixteenBitOffsetsAllExported)
@@ -280,6 +336,22 @@ TEST_F(DumpTest, RecordsPastSixteenBitOffsetsAllExported)
     dir.write("big.pdb", database("Big", records));
     ASSERT_EQ(dump({"big.pdb"}), 0) << err.str();
     EXPECT_TRUE(sameBytes(expected, dir.read("Big.csv")));
+}
+
+TEST_F(DumpTest, LongestLinesAcrossManyBlocks)
+{
+    // Every line as long as a line can be: the lines fill the output buffer
+    // exactly and are written in many blocks.
+    const Fields longest{.name = std::string(18, '\x80'), .lat = std::string(14, '\x80'),
+                         .lon = std::string(14, '\x80'), .elev = std::string(14, '\x80'),
+                         .gmt = std::string(6, '\x80'), .dls = 6};
+    const std::string line = repeat(18, "\xe2\x82\xac") + "," + repeat(14, "\xe2\x82\xac") + ",N," +
+                             repeat(14, "\xe2\x82\xac") + ",W," + repeat(14, "\xe2\x82\xac") + "," +
+                             repeat(6, "\xe2\x82\xac") + ",W,6\n";
+    ASSERT_EQ(line.size(), maxCsvLine);
+    dir.write("long.pdb", database("Long", std::vector<pdb::LocationRecord>(3000, record(longest))));
+    ASSERT_EQ(dump({"long.pdb"}), 0) << err.str();
+    EXPECT_TRUE(sameBytes(repeat(3000, line), dir.read("Long.csv")));
 }
 
 TEST_F(DumpTest, TruncatedLastRecordDropped)
@@ -329,12 +401,16 @@ const std::string pastEnd = "Error: location records start past the end of the f
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadFileTest,
-    ::testing::Values(BadFileCase{"empty file", "", tooShort},
-                      BadFileCase{"header only", placesDb.substr(0, 78), tooShort},
-                      BadFileCase{"81 bytes", placesDb.substr(0, 81), tooShort},
-                      BadFileCase{"offset one past end", withFirstOffset(placesDb, placesSize - pdb::leadingBytes + 1), pastEnd},
-                      BadFileCase{"offset far past end", withFirstOffset(placesDb, 0x00010000), pastEnd},
-                      BadFileCase{"largest offset", withFirstOffset(placesDb, 0xFFFFFFFF), pastEnd}),
+    ::testing::Values(BadFileCase{.name = "empty file", .bytes = "", .error = tooShort},
+                      BadFileCase{.name = "header only", .bytes = placesDb.substr(0, 78), .error = tooShort},
+                      BadFileCase{.name = "81 bytes", .bytes = placesDb.substr(0, 81), .error = tooShort},
+                      BadFileCase{.name = "offset one past end",
+                                  .bytes = withFirstOffset(placesDb, placesSize - pdb::leadingBytes + 1),
+                                  .error = pastEnd},
+                      BadFileCase{.name = "offset far past end", .bytes = withFirstOffset(placesDb, 0x00010000),
+                                  .error = pastEnd},
+                      BadFileCase{.name = "largest offset", .bytes = withFirstOffset(placesDb, 0xFFFFFFFF),
+                                  .error = pastEnd}),
     testutil::byName);
 
 TEST_F(DumpTest, RecordsStartingAtEndOfFileGiveEmptyCsv)
@@ -424,24 +500,37 @@ TEST_P(ArgumentsTest, FormsAndDialogue)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArgumentsTest,
     ::testing::Values(
-        ArgsCase{"help", {"-h"}, "", 0, banner + usage, ""},
-        ArgsCase{"any dash option", {"-x"}, "", 0, banner + usage, ""},
-        ArgsCase{"slash path asks for help", {"/data/places.pdb"}, "", 0, banner + usage, ""},
-        ArgsCase{"name", {"places"}, "", 0, banner + extracting("Places"), "Places.csv"},
-        ArgsCase{"name with extension", {"places.pdb"}, "", 0, banner + extracting("Places"), "Places.csv"},
-        ArgsCase{"one character name used", {"a"}, "", 0, banner + extracting("A"), "A.csv"},
-        ArgsCase{"no argument, input ended", {}, "", 0, banner + prompt + extracting("Default"), "Default.csv"},
-        ArgsCase{"no argument, empty answer", {}, "\n", 0, banner + prompt + extracting("Default"), "Default.csv"},
-        ArgsCase{"one character answer", {}, "a\n", 0, banner + prompt + extracting("Default"), "Default.csv"},
-        ArgsCase{"answer", {}, "places\n", 0, banner + prompt + extracting("Places"), "Places.csv"},
-        ArgsCase{"answer with crlf", {}, "places\r\n", 0, banner + prompt + extracting("Places"), "Places.csv"},
-        ArgsCase{"answer cut by end of input", {}, "places", 0, banner + prompt + extracting("Places"), "Places.csv"},
-        ArgsCase{"two arguments ask", {"a.pdb", "b"}, "places\n", 0, banner + prompt + extracting("Places"),
-                 "Places.csv"},
-        ArgsCase{"dash and more ask", {"-h", "x"}, "", 0, banner + prompt + extracting("Default"), "Default.csv"},
-        ArgsCase{"three arguments ask", {"x", "y", "z"}, "x.pdb\n", 0, banner + prompt + extracting("X"), "X.csv"},
-        ArgsCase{"answer not found", {}, "missing\n", 1, banner + prompt + "\nError: could not find missing.pdb\n",
-                 ""}),
+        ArgsCase{.name = "help", .args = {"-h"}, .input = "", .status = 0, .err = banner + usage, .csvFile = ""},
+        ArgsCase{.name = "any dash option", .args = {"-x"}, .input = "", .status = 0, .err = banner + usage,
+                 .csvFile = ""},
+        ArgsCase{.name = "slash path asks for help", .args = {"/data/places.pdb"}, .input = "", .status = 0,
+                 .err = banner + usage, .csvFile = ""},
+        ArgsCase{.name = "name", .args = {"places"}, .input = "", .status = 0, .err = banner + extracting("Places"),
+                 .csvFile = "Places.csv"},
+        ArgsCase{.name = "name with extension", .args = {"places.pdb"}, .input = "", .status = 0,
+                 .err = banner + extracting("Places"), .csvFile = "Places.csv"},
+        ArgsCase{.name = "one character name used", .args = {"a"}, .input = "", .status = 0,
+                 .err = banner + extracting("A"), .csvFile = "A.csv"},
+        ArgsCase{.name = "no argument, input ended", .args = {}, .input = "", .status = 0,
+                 .err = banner + prompt + extracting("Default"), .csvFile = "Default.csv"},
+        ArgsCase{.name = "no argument, empty answer", .args = {}, .input = "\n", .status = 0,
+                 .err = banner + prompt + extracting("Default"), .csvFile = "Default.csv"},
+        ArgsCase{.name = "one character answer", .args = {}, .input = "a\n", .status = 0,
+                 .err = banner + prompt + extracting("Default"), .csvFile = "Default.csv"},
+        ArgsCase{.name = "answer", .args = {}, .input = "places\n", .status = 0,
+                 .err = banner + prompt + extracting("Places"), .csvFile = "Places.csv"},
+        ArgsCase{.name = "answer with crlf", .args = {}, .input = "places\r\n", .status = 0,
+                 .err = banner + prompt + extracting("Places"), .csvFile = "Places.csv"},
+        ArgsCase{.name = "answer cut by end of input", .args = {}, .input = "places", .status = 0,
+                 .err = banner + prompt + extracting("Places"), .csvFile = "Places.csv"},
+        ArgsCase{.name = "two arguments ask", .args = {"a.pdb", "b"}, .input = "places\n", .status = 0,
+                 .err = banner + prompt + extracting("Places"), .csvFile = "Places.csv"},
+        ArgsCase{.name = "dash and more ask", .args = {"-h", "x"}, .input = "", .status = 0,
+                 .err = banner + prompt + extracting("Default"), .csvFile = "Default.csv"},
+        ArgsCase{.name = "three arguments ask", .args = {"x", "y", "z"}, .input = "x.pdb\n", .status = 0,
+                 .err = banner + prompt + extracting("X"), .csvFile = "X.csv"},
+        ArgsCase{.name = "answer not found", .args = {}, .input = "missing\n", .status = 1,
+                 .err = banner + prompt + "\nError: could not find missing.pdb\n", .csvFile = ""}),
     testutil::byName);
 
 TEST(Program, WriteFailureLeavesEarlierCsv)

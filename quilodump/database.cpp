@@ -1,0 +1,97 @@
+#include "database.h"
+
+#include "formatter.h"
+#include "pdb.h"
+#include "stages.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t offsetSize = 4;  // the first list entry's data offset
+// Records read at a time: a few at first, so a small file costs little, then
+// twice as many at each read up to the most.
+constexpr std::size_t firstRecordsPerBlock = 16;
+constexpr std::size_t recordsPerBlock = 1024;
+// The lines are gathered in a buffer of at most this size and written as one
+// block whenever the next line might not fit.
+constexpr std::size_t csvBlockSize = 128 * 1024;
+
+enum class Read { complete, shortFile, error };
+
+Read readFully(std::istream& db, void* data, std::size_t size)
+{
+    db.read(static_cast<char*>(data), static_cast<std::streamsize>(size));
+    if (db.bad())
+        return Read::error;
+    return static_cast<std::size_t>(db.gcount()) == size ? Read::complete : Read::shortFile;
+}
+
+}  // namespace
+
+DatabaseError findRecords(std::istream& db, std::string& storedName)
+{
+    pdb::PDBHeader header;
+    std::array<pdb::Byte, offsetSize> firstOffset;
+    Read read = readFully(db, &header, sizeof header);
+    if (read == Read::complete)
+        read = readFully(db, firstOffset.data(), firstOffset.size());
+    if (read == Read::error)
+        return DatabaseError::readFailed;
+    if (read == Read::shortFile)
+        return DatabaseError::tooShort;
+
+    // The whole 32-bit offset, so databases past 64 KiB are read in full.
+    const std::streamoff startRecord = std::streamoff{pdb::getlong(firstOffset.data())} + pdb::leadingBytes;
+    const std::streamoff fileSize = db.seekg(0, std::ios::end).tellg();
+    if (fileSize < 0)
+        return DatabaseError::readFailed;
+    if (startRecord > fileSize)
+        return DatabaseError::startPastEnd;
+    if (!db.seekg(startRecord))
+        return DatabaseError::readFailed;
+    storedName = pdb::fieldText(header.name);
+    return DatabaseError::none;
+}
+
+DatabaseError copyRecords(std::istream& db, std::ostream& csv)
+{
+    std::vector<pdb::LocationRecord> records(firstRecordsPerBlock);
+    std::vector<char> lines(firstRecordsPerBlock * maxCsvLine);
+    std::size_t used = 0;  // bytes of lines filled
+    const auto writeLines = [&] {
+        stages::enter(stages::Stage::write);
+        csv.write(lines.data(), static_cast<std::streamsize>(used));
+        used = 0;
+        stages::enter(stages::Stage::convert);
+    };
+    while (db && csv) {
+        stages::enter(stages::Stage::read);
+        // Straight into the records: their bytes are the file's.
+        db.read(reinterpret_cast<char*>(records.data()),
+                static_cast<std::streamsize>(records.size() * pdb::recordSize));
+        if (db.bad())
+            return DatabaseError::readFailed;
+        const auto got = static_cast<std::size_t>(db.gcount());
+        stages::enter(stages::Stage::convert);
+        for (const pdb::LocationRecord& rec : std::span(records).first(got / pdb::recordSize)) {
+            if (lines.size() - used < maxCsvLine)
+                writeLines();
+            used = static_cast<std::size_t>(convertToCsv(rec, lines.data() + used) - lines.data());
+        }
+        if (got % pdb::recordSize != 0) {
+            writeLines();
+            return DatabaseError::truncated;
+        }
+        if (records.size() < recordsPerBlock) {
+            records.resize(records.size() * 2);
+            lines.resize(std::min(lines.size() * 2, csvBlockSize));
+        }
+    }
+    writeLines();
+    return DatabaseError::none;
+}
