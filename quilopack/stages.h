@@ -1,18 +1,21 @@
-// Stage times, for the benchmark. A build configured with
-// -DQUILO_STAGE_TIMES=ON reports on standard error, after each run, how long
-// quilopack spent reading its input, parsing and converting it, sorting and
-// writing; in every other build enter() and report() do nothing.
+// quilopack's stages for the benchmark's stage times (see stagetimes.h):
+// reading its input, parsing and converting it, sorting and writing.
 #pragma once
 
-#include <ostream>
+#include "stagetimes.h"
+
+#include <array>
 
 namespace stages {
 
 enum class Stage { other, read, parse, sort, write };
 
-// The time from here on counts against stage s, until the next enter().
-void enter(Stage s);
-// The totals so far, one line each.
-void report(std::ostream& err);
+inline void enter(Stage s) { stagetimes::enter(static_cast<std::size_t>(s)); }
+
+inline void report(std::ostream& err)
+{
+    static constexpr std::array<const char*, 5> names{"other", "read", "parse/convert", "sort", "write"};
+    stagetimes::report(err, names);
+}
 
 }  // namespace stages

@@ -112,7 +112,7 @@ std::string withFirstOffset(std::string bytes, std::uint32_t offset)
     return bytes;
 }
 
-TEST(DatabaseLayout, OffsetsOfOneLocation)
+TEST(quilodumpDatabase, OffsetsOfOneLocation)
 {
     EXPECT_EQ(recordOffset(4, 0), 112u);
     EXPECT_EQ(recordOffset(4, 1), 114u);
@@ -123,7 +123,7 @@ TEST(DatabaseLayout, OffsetsOfOneLocation)
 
 // Whatever bytes the header holds, the CSV file lands in the current directory
 // under a name a terminal shows as it is.
-TEST(CsvFileName, NoSeparatorOrControlByteFromAnyStoredByte)
+TEST(quilodumpCsvFileName, NoSeparatorOrControlByteFromAnyStoredByte)
 {
     for (int byte = 0; byte < 0x100; ++byte) {
         const char c = static_cast<char>(byte);
@@ -167,7 +167,7 @@ TEST_P(FormatterTest, RecordToLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FormatterTest,
+    quilodump, FormatterTest,
     ::testing::Values(
         FormatCase{.name = "home", .fields = {}, .want = homeLine},
         FormatCase{.name = "apostrophe kept", .fields = {.name = "Joe's Diner"}, .want = "Joe's Diner" + homeRest},
@@ -260,7 +260,9 @@ private:
     std::filesystem::path previous_;
 };
 
-TEST_F(DumpTest, CsvNamedFromStoredNameNotFileName)
+using quilodumpDriver = DumpTest;
+
+TEST_F(quilodumpDriver, CsvNamedFromStoredNameNotFileName)
 {
     dir.write("backup.pdb", database("Places", {record({}), record({.name = "Cape Point", .latns = 0, .dls = 2})}));
     ASSERT_EQ(dump({"backup.pdb"}), 0) << err.str();
@@ -270,7 +272,7 @@ TEST_F(DumpTest, CsvNamedFromStoredNameNotFileName)
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"Places.csv", "backup.pdb"}));
 }
 
-TEST_F(DumpTest, NoLocationsGiveEmptyCsv)
+TEST_F(quilodumpDriver, NoLocationsGiveEmptyCsv)
 {
     dir.write("empty.pdb", database("Empty", {}));
     ASSERT_EQ(dump({"empty"}), 0) << err.str();
@@ -278,7 +280,7 @@ TEST_F(DumpTest, NoLocationsGiveEmptyCsv)
     EXPECT_EQ(dir.read("Empty.csv"), "");
 }
 
-TEST_F(DumpTest, CsvGoesToCurrentDirectoryNotBesideDatabase)
+TEST_F(quilodumpDriver, CsvGoesToCurrentDirectoryNotBesideDatabase)
 {
     std::filesystem::create_directory("data");
     dir.write("data/backup.pdb", database("Places", {record({})}));
@@ -308,7 +310,7 @@ TEST_P(StoredNameTest, OnlyLastComponentUsed)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, StoredNameTest,
+    quilodump, StoredNameTest,
     ::testing::Values(StoredNameCase{.name = "plain", .stored = "Places", .csvFile = "Places.csv"},
                       StoredNameCase{.name = "dot kept", .stored = "My.Places", .csvFile = "My.Places.csv"},
                       StoredNameCase{.name = "empty", .stored = "", .csvFile = ".csv"},
@@ -322,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      .csvFile = std::string(32, 'L') + ".csv"}),
     testutil::byName);
 
-TEST_F(DumpTest, RecordsPastSixteenBitOffsetsAllExported)
+TEST_F(quilodumpDriver, RecordsPastSixteenBitOffsetsAllExported)
 {
     // 9000 locations put the first record beyond byte 65535.
     std::vector<pdb::LocationRecord> records;
@@ -338,7 +340,7 @@ TEST_F(DumpTest, RecordsPastSixteenBitOffsetsAllExported)
     EXPECT_TRUE(sameBytes(expected, dir.read("Big.csv")));
 }
 
-TEST_F(DumpTest, LongestLinesAcrossManyBlocks)
+TEST_F(quilodumpDriver, LongestLinesAcrossManyBlocks)
 {
     // Every line as long as a line can be: the lines fill the output buffer
     // exactly and are written in many blocks.
@@ -354,7 +356,7 @@ TEST_F(DumpTest, LongestLinesAcrossManyBlocks)
     EXPECT_TRUE(sameBytes(repeat(3000, line), dir.read("Long.csv")));
 }
 
-TEST_F(DumpTest, TruncatedLastRecordDropped)
+TEST_F(quilodumpDriver, TruncatedLastRecordDropped)
 {
     const std::string whole = database("Places", {record({}), record({.name = "Second"})});
     dir.write("cut.pdb", whole.substr(0, whole.size() - 1));
@@ -364,7 +366,7 @@ TEST_F(DumpTest, TruncatedLastRecordDropped)
     EXPECT_EQ(err.str(), banner + extracting("Places") + "Error: file truncated, its last record is incomplete: cut.pdb\n");
 }
 
-TEST_F(DumpTest, TruncatedFirstRecordGivesEmptyCsv)
+TEST_F(quilodumpDriver, TruncatedFirstRecordGivesEmptyCsv)
 {
     // The part of a record must not be filled up with bytes read before it.
     const std::string whole = database("Places", {record({})});
@@ -400,7 +402,7 @@ const std::string tooShort = "Error: file too short for a Quilo database: ";
 const std::string pastEnd = "Error: location records start past the end of the file: ";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BadFileTest,
+    quilodump, BadFileTest,
     ::testing::Values(BadFileCase{.name = "empty file", .bytes = "", .error = tooShort},
                       BadFileCase{.name = "header only", .bytes = placesDb.substr(0, 78), .error = tooShort},
                       BadFileCase{.name = "81 bytes", .bytes = placesDb.substr(0, 81), .error = tooShort},
@@ -413,14 +415,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   .error = pastEnd}),
     testutil::byName);
 
-TEST_F(DumpTest, RecordsStartingAtEndOfFileGiveEmptyCsv)
+TEST_F(quilodumpDriver, RecordsStartingAtEndOfFileGiveEmptyCsv)
 {
     dir.write("db.pdb", withFirstOffset(placesDb, placesSize - pdb::leadingBytes));
     ASSERT_EQ(dump({"db.pdb"}), 0) << err.str();
     EXPECT_EQ(dir.read("Places.csv"), "");
 }
 
-TEST_F(DumpTest, DirectoryIsNotAnEmptyDatabase)
+TEST_F(quilodumpDriver, DirectoryIsNotAnEmptyDatabase)
 {
     std::filesystem::create_directory("folder.pdb");
     EXPECT_EQ(dump({"folder"}), 1);
@@ -428,14 +430,14 @@ TEST_F(DumpTest, DirectoryIsNotAnEmptyDatabase)
     EXPECT_EQ(dir.list(), std::vector<std::string>{"folder.pdb"});
 }
 
-TEST_F(DumpTest, MissingDatabase)
+TEST_F(quilodumpDriver, MissingDatabase)
 {
     EXPECT_EQ(dump({"nothing"}), 1);
     EXPECT_EQ(err.str(), banner + "\nError: could not find nothing.pdb\n");
     EXPECT_EQ(out.str(), "");
 }
 
-TEST_F(DumpTest, NameMustFitWithExtension)
+TEST_F(quilodumpDriver, NameMustFitWithExtension)
 {
     const std::string fits(95, 'd');
     EXPECT_EQ(dump({fits}), 1);
@@ -450,7 +452,7 @@ TEST_F(DumpTest, NameMustFitWithExtension)
     EXPECT_EQ(err.str(), banner + prompt + "Error: file name longer than 99 characters: " + answer + ".pdb\n");
 }
 
-TEST_F(DumpTest, CsvThatIsADirectoryCannotBeCreated)
+TEST_F(quilodumpDriver, CsvThatIsADirectoryCannotBeCreated)
 {
     dir.write("db.pdb", placesDb);
     std::filesystem::create_directory("Places.csv");
@@ -498,7 +500,7 @@ TEST_P(ArgumentsTest, FormsAndDialogue)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ArgumentsTest,
+    quilodump, ArgumentsTest,
     ::testing::Values(
         ArgsCase{.name = "help", .args = {"-h"}, .input = "", .status = 0, .err = banner + usage, .csvFile = ""},
         ArgsCase{.name = "any dash option", .args = {"-x"}, .input = "", .status = 0, .err = banner + usage,
@@ -533,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .err = banner + prompt + "\nError: could not find missing.pdb\n", .csvFile = ""}),
     testutil::byName);
 
-TEST(Program, WriteFailureLeavesEarlierCsv)
+TEST(quilodump, WriteFailureLeavesEarlierCsv)
 {
     TempDir dir;
     std::vector<pdb::LocationRecord> records(5000, record({}));
@@ -549,7 +551,7 @@ TEST(Program, WriteFailureLeavesEarlierCsv)
 
 // CSV -> database -> CSV -> database: the second database equals the first but
 // for its two timestamps.
-TEST(Program, LoopThroughBuilderKeepsDatabase)
+TEST(quilodump, LoopThroughBuilderKeepsDatabase)
 {
     const std::string csv =
         "Joe's Diner,32.7767,N,96.797,W,-12 m,6,W,3\n"
@@ -585,7 +587,7 @@ TEST(Program, LoopThroughBuilderKeepsDatabase)
 
 // Database -> CSV -> database: every byte the handheld's set defines, in
 // names and the free-text elevation, comes back as it was stored.
-TEST(Program, LoopKeepsEveryDefinedByte)
+TEST(quilodump, LoopKeepsEveryDefinedByte)
 {
     std::string defined;
     for (int byte = 0x20; byte < 0x100; ++byte) {
@@ -612,7 +614,7 @@ TEST(Program, LoopKeepsEveryDefinedByte)
 
 // CSV -> database -> CSV: UTF-8 lines whose characters the set holds come back
 // as they were written, a byte-order mark and CR LF line ends aside.
-TEST(Program, LoopKeepsUtf8Text)
+TEST(quilodump, LoopKeepsUtf8Text)
 {
     const std::string csv =
         "Z\xc3\xbcrich,47:22.614,N,8:32.502,E,408 m,1,E,2\n"
