@@ -11,8 +11,7 @@ int fail(std::ostream& err, std::string_view message, std::string_view name)
     return 1;
 }
 
-int guarded(Program& body, const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-            std::ostream& err)
+int guarded(Program& body, const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     int status = 1;
     try {

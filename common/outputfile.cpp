@@ -158,8 +158,7 @@ OutputFile::OutputFile(std::string path, Temporary temporary) : path_(std::move(
 
     const std::string directory = directoryOf(target_);
     const mode_t mode = exists ? st.st_mode & 07777 : creationMode();
-    if (!(temporary == Temporary::unnamedWherePossible && openUnnamed(directory, mode)) &&
-        !openNamed(directory, mode))
+    if (!(temporary == Temporary::unnamedWherePossible && openUnnamed(directory, mode)) && !openNamed(directory, mode))
         return;
     if (exists) {
         // Owner and group first: changing them clears the set-user-ID and set-group-ID bits.
@@ -291,7 +290,8 @@ bool OutputFile::commit(std::ostream& err)
 
 bool isSameFile(const std::string& a, const std::string& b)
 {
-    struct stat first {}, second {};
+    struct stat first {};
+    struct stat second {};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }

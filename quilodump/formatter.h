@@ -12,9 +12,11 @@
 // character taking the most UTF-8 bytes, then the 13 bytes of separators,
 // flags, DLS digit and line feed.
 constexpr std::size_t lineExtras = 13;
-constexpr std::size_t maxCsvLine = (sizeof(pdb::LocationRecord::name) + sizeof(pdb::LocationRecord::lat) +
-                                    sizeof(pdb::LocationRecord::lon) + sizeof(pdb::LocationRecord::elev) +
-                                    sizeof(pdb::LocationRecord::gmt)) * charset::maxUtf8Bytes + lineExtras;
+constexpr std::size_t maxCsvLine =
+    (sizeof(pdb::LocationRecord::name) + sizeof(pdb::LocationRecord::lat) + sizeof(pdb::LocationRecord::lon) +
+     sizeof(pdb::LocationRecord::elev) + sizeof(pdb::LocationRecord::gmt)) *
+        charset::maxUtf8Bytes +
+    lineExtras;
 
 // Copies the field's text up to its terminating zero to buff, stopping early
 // at a comma or a control byte other than tab, which a CSV line cannot hold;

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -22,7 +22,7 @@ struct Reader {
     bool decP = true;   // rewrite decimal coordinates as degrees and minutes
     bool parseError = false;
     std::size_t numberRecords = pdb::leadingRecords;  // leading records plus every kept line
-    std::vector<pdb::LocationRecord> records;        // at most pdb::maxLocations are kept
+    std::vector<pdb::LocationRecord> records;         // at most pdb::maxLocations are kept
     std::string_view inputStr;                        // the current line for reports, while it is read
     std::ostream& out;
 };

@@ -33,14 +33,16 @@ void writeRecordOffsets(std::ostream& outFile, std::uint16_t numRecords)
         outFile.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(used));
         used = 0;
     };
-    std::uint32_t offset = static_cast<std::uint32_t>(pdb::headerSize + numRecords * pdb::listEntrySize + pdb::listGapSize);
+    std::uint32_t offset =
+        static_cast<std::uint32_t>(pdb::headerSize + numRecords * pdb::listEntrySize + pdb::listGapSize);
     for (std::uint32_t i = 1; i <= numRecords; ++i) {
         if (used == chunk.size())
             flush();
         pdb::setlong(chunk.data() + used, offset);
         pdb::setlong(chunk.data() + used + 4, i);  // attribute byte 0, unique ID i
         used += pdb::listEntrySize;
-        offset += static_cast<std::uint32_t>(i <= pdb::leadingRecords ? pdb::leadingRecordSizes[i - 1] : pdb::recordSize);
+        offset +=
+            static_cast<std::uint32_t>(i <= pdb::leadingRecords ? pdb::leadingRecordSizes[i - 1] : pdb::recordSize);
     }
     flush();
     const std::array<char, pdb::listGapSize> gap{};

@@ -40,8 +40,8 @@ private:
     std::vector<char> raw_;  // the bytes read, handed out in blocks of at most blockSize_
     std::vector<char> converted_;
     std::size_t size_ = 0;
-    std::size_t offset_ = 0;     // where the next block starts
-    std::size_t sentinelAt_ = 0; // the byte after the last block, replaced by '<'
+    std::size_t offset_ = 0;      // where the next block starts
+    std::size_t sentinelAt_ = 0;  // the byte after the last block, replaced by '<'
     char replaced_ = 0;
     bool sentinel_ = false;
     bool first_ = true;

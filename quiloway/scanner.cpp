@@ -20,12 +20,18 @@ constexpr std::string_view begunAtLine = " begun at line ";
 std::string_view unfinishedPart(Unfinished u)
 {
     switch (u) {
-    case Unfinished::tag: return "a tag";
-    case Unfinished::comment: return "a comment";
-    case Unfinished::cdata: return "a CDATA section";
-    case Unfinished::instruction: return "a processing instruction";
-    case Unfinished::doctype: return "a DOCTYPE declaration";
-    case Unfinished::none: break;
+    case Unfinished::tag:
+        return "a tag";
+    case Unfinished::comment:
+        return "a comment";
+    case Unfinished::cdata:
+        return "a CDATA section";
+    case Unfinished::instruction:
+        return "a processing instruction";
+    case Unfinished::doctype:
+        return "a DOCTYPE declaration";
+    case Unfinished::none:
+        break;
     }
     return "";
 }

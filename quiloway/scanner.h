@@ -17,10 +17,10 @@ constexpr std::size_t maxGpxElevation = 10;
 
 struct ScanResult {
     std::size_t written = 0;
-    std::size_t skipped = 0;   // waypoints without a usable lat or lon, each reported
-    bool unfinished = false;   // the input ended inside a waypoint or a construct, reported
-    bool refused = false;      // an encoding that cannot be read, reported; nothing was written
-    bool readFailed = false;   // the input stopped on a read error
+    std::size_t skipped = 0;  // waypoints without a usable lat or lon, each reported
+    bool unfinished = false;  // the input ended inside a waypoint or a construct, reported
+    bool refused = false;     // an encoding that cannot be read, reported; nothing was written
+    bool readFailed = false;  // the input stopped on a read error
 
     bool ok() const { return skipped == 0 && !unfinished && !refused && !readFailed; }
 };

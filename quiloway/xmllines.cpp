@@ -36,7 +36,7 @@ bool XmlTokenizer::refill()
             lineOf(token_);
         } else if (rawStart_.size() < maxRaw) {
             rawStart_.append(blockStart_, std::min<std::size_t>(static_cast<std::size_t>(end_ - blockStart_),
-                                                                 maxRaw - rawStart_.size()));
+                                                                maxRaw - rawStart_.size()));
         }
         blockLine_ = lineAt(end_);
         afterCR_ = end_[-1] == '\r';

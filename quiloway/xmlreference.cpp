@@ -53,4 +53,3 @@ bool decodeReference(std::string_view name, std::string& out)
     out.append(bytes.data(), encodeUtf8(c, bytes.data()));
     return true;
 }
-

@@ -13,7 +13,15 @@ constexpr std::size_t maxReference = 32;  // longest entity name or character re
 
 // Classes of bytes the scans stop at. Every scan stops at '<', the byte after
 // each block, so the scans within a block need no bound check.
-enum : std::uint8_t { nameEnd = 1, space = 2, textEnd = 4, colonByte = 8, valueEnd = 16, textStop = 32, valueStop = 64 };
+enum : std::uint8_t {
+    nameEnd = 1,
+    space = 2,
+    textEnd = 4,
+    colonByte = 8,
+    valueEnd = 16,
+    textStop = 32,
+    valueStop = 64
+};
 
 constexpr std::array<std::uint8_t, 256> byteClasses = [] {
     std::array<std::uint8_t, 256> classes{};

@@ -43,7 +43,7 @@ struct Token {
 struct AttributeValue {
     static constexpr std::size_t maxValue = 64;  // room for a sign and 13 characters of up to 4 bytes
     bool present = false;
-    bool closed = false;    // its closing quote was found
+    bool closed = false;  // its closing quote was found
     std::array<char, maxValue> bytes{};
     std::size_t size = 0;
     bool moreText = false;  // a byte other than white space follows the bytes kept

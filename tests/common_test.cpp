@@ -106,8 +106,12 @@ TEST_P(OutputFileTest, EndingSignalLeavesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(common, OutputFileTest,
-                         ::testing::Values(TemporaryCase{.name = "unnamed", .temporary = OutputFile::Temporary::unnamedWherePossible, .entriesWhileWriting = 1},
-                                           TemporaryCase{.name = "named", .temporary = OutputFile::Temporary::named, .entriesWhileWriting = 2}),
+                         ::testing::Values(TemporaryCase{.name = "unnamed",
+                                                         .temporary = OutputFile::Temporary::unnamedWherePossible,
+                                                         .entriesWhileWriting = 1},
+                                           TemporaryCase{.name = "named",
+                                                         .temporary = OutputFile::Temporary::named,
+                                                         .entriesWhileWriting = 2}),
                          testutil::byName);
 
 TEST(commonOutputFile, SameFile)
@@ -148,16 +152,23 @@ class Utf8Check : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Check, WellFormed) { EXPECT_EQ(charset::isUtf8(GetParam().input), GetParam().valid); }
 
-INSTANTIATE_TEST_SUITE_P(common, Utf8Check,
-    ::testing::Values(Utf8Case{.name = "empty", .input = "", .valid = true}, Utf8Case{.name = "ascii", .input = "Home,1", .valid = true},
-                      Utf8Case{.name = "two bytes", .input = "Z\xc3\xbcrich", .valid = true}, Utf8Case{.name = "three bytes", .input = "\xe2\x82\xac", .valid = true},
-                      Utf8Case{.name = "four bytes", .input = "\xf0\x9f\x8c\x8d", .valid = true}, Utf8Case{.name = "highest", .input = "\xf4\x8f\xbf\xbf", .valid = true},
-                      Utf8Case{.name = "latin-1 byte", .input = "Z\xfcrich", .valid = false}, Utf8Case{.name = "lone continuation", .input = "\x80", .valid = false},
-                      Utf8Case{.name = "cut short at the end", .input = "Caf\xc3", .valid = false}, Utf8Case{.name = "cut short inside", .input = "\xe2\x82x", .valid = false},
+INSTANTIATE_TEST_SUITE_P(
+    common, Utf8Check,
+    ::testing::Values(Utf8Case{.name = "empty", .input = "", .valid = true},
+                      Utf8Case{.name = "ascii", .input = "Home,1", .valid = true},
+                      Utf8Case{.name = "two bytes", .input = "Z\xc3\xbcrich", .valid = true},
+                      Utf8Case{.name = "three bytes", .input = "\xe2\x82\xac", .valid = true},
+                      Utf8Case{.name = "four bytes", .input = "\xf0\x9f\x8c\x8d", .valid = true},
+                      Utf8Case{.name = "highest", .input = "\xf4\x8f\xbf\xbf", .valid = true},
+                      Utf8Case{.name = "latin-1 byte", .input = "Z\xfcrich", .valid = false},
+                      Utf8Case{.name = "lone continuation", .input = "\x80", .valid = false},
+                      Utf8Case{.name = "cut short at the end", .input = "Caf\xc3", .valid = false},
+                      Utf8Case{.name = "cut short inside", .input = "\xe2\x82x", .valid = false},
                       Utf8Case{.name = "overlong two bytes", .input = "\xc1\xbf", .valid = false},
                       Utf8Case{.name = "overlong three bytes", .input = "\xe0\x9f\xbf", .valid = false},
                       Utf8Case{.name = "overlong four bytes", .input = "\xf0\x8f\xbf\xbf", .valid = false},
-                      Utf8Case{.name = "surrogate", .input = "\xed\xa0\x80", .valid = false}, Utf8Case{.name = "past U+10FFFF", .input = "\xf4\x90\x80\x80", .valid = false},
+                      Utf8Case{.name = "surrogate", .input = "\xed\xa0\x80", .valid = false},
+                      Utf8Case{.name = "past U+10FFFF", .input = "\xf4\x90\x80\x80", .valid = false},
                       Utf8Case{.name = "five-byte lead", .input = "\xf8\x88\x80\x80\x80", .valid = false}),
     testutil::byName);
 

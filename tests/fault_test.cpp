@@ -40,7 +40,8 @@ const std::string tooBig = std::strerror(EFBIG);
 const std::string megabyte(1 << 20, 'x');
 
 const std::string csvLine = "Home,38.5,N,77.0,W,17 m,5,W,4";
-const std::string gpxWaypoint = "<wpt lat=\"38.8977\" lon=\"-77.0365\">\n<desc>White House</desc>\n<ele>17.5</ele>\n</wpt>\n";
+const std::string gpxWaypoint =
+    "<wpt lat=\"38.8977\" lon=\"-77.0365\">\n<desc>White House</desc>\n<ele>17.5</ele>\n</wpt>\n";
 std::string gpxFile(const std::string& waypoints) { return "<gpx>\n" + waypoints + "</gpx>\n"; }
 
 std::size_t databaseSize(std::size_t locations) { return 104 + 8 * (3 + locations) + 70 * locations; }
@@ -110,11 +111,21 @@ std::string repeated(const std::string& text, int times)
 // The limits leave room for the banners and messages on the redirected standard
 // streams. quilodump's case is Program.WriteFailureLeavesEarlierCsv in its tests.
 INSTANTIATE_TEST_SUITE_P(programs, FileSizeLimit,
-    ::testing::Values(LimitCase{.name = "quilopack", .program = QUILOPACK_BIN, .args = {"in", "out"}, .inputFile = "in.csv", .input = repeated(csvLine + "\n", 10),
-                                .output = "out.pdb", .limit = 300},
-                      LimitCase{.name = "quiloway", .program = QUILOWAY_BIN, .args = {"in", "out"}, .inputFile = "in.gpx", .input = gpxFile(repeated(gpxWaypoint, 10)), .output = "out.csv",
-                                .limit = 200}),
-    byName);
+                         ::testing::Values(LimitCase{.name = "quilopack",
+                                                     .program = QUILOPACK_BIN,
+                                                     .args = {"in", "out"},
+                                                     .inputFile = "in.csv",
+                                                     .input = repeated(csvLine + "\n", 10),
+                                                     .output = "out.pdb",
+                                                     .limit = 300},
+                                           LimitCase{.name = "quiloway",
+                                                     .program = QUILOWAY_BIN,
+                                                     .args = {"in", "out"},
+                                                     .inputFile = "in.gpx",
+                                                     .input = gpxFile(repeated(gpxWaypoint, 10)),
+                                                     .output = "out.csv",
+                                                     .limit = 200}),
+                         byName);
 
 // ---- inputs that cannot be used
 
@@ -157,19 +168,61 @@ TEST_P(UnusableInput, ClearMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, UnusableInput,
-    ::testing::Values(
-        InputCase{.name = "quiloway directory", .program = QUILOWAY_BIN, .kind = Input::directory, .inputFile = "in.gpx", .args = {"in", "out"}, .status = 1,
-                  .err = "Error: could not read in.gpx\n", .output = "out.csv", .after = "earlier\n"},
-        InputCase{.name = "quilodump directory", .program = QUILODUMP_BIN, .kind = Input::directory, .inputFile = "in.pdb", .args = {"in"}, .status = 1,
-                  .err = "Error: could not read in.pdb\n", .output = "Places.csv", .after = "earlier\n"},
-        InputCase{.name = "quilopack dangling link", .program = QUILOPACK_BIN, .kind = Input::danglingLink, .inputFile = "in.csv", .args = {"in", "out"}, .status = 1,
-                  .err = "Error: could not find in.csv\n", .output = "out.pdb", .after = "earlier\n"},
-        InputCase{.name = "quiloway dangling link", .program = QUILOWAY_BIN, .kind = Input::danglingLink, .inputFile = "in.gpx", .args = {"in", "out"}, .status = 1,
-                  .err = "Error: could not find in.gpx\n", .output = "out.csv", .after = "earlier\n"},
-        InputCase{.name = "quilodump dangling link", .program = QUILODUMP_BIN, .kind = Input::danglingLink, .inputFile = "in.pdb", .args = {"in"}, .status = 1,
-                  .err = "\nError: could not find in.pdb\n", .output = "Places.csv", .after = "earlier\n"},
-        InputCase{.name = "quiloway empty", .program = QUILOWAY_BIN, .kind = Input::empty, .inputFile = "in.gpx", .args = {"in", "out"}, .status = 0, .err = "", .output = "out.csv", .after = ""}),
-    byName);
+                         ::testing::Values(InputCase{.name = "quiloway directory",
+                                                     .program = QUILOWAY_BIN,
+                                                     .kind = Input::directory,
+                                                     .inputFile = "in.gpx",
+                                                     .args = {"in", "out"},
+                                                     .status = 1,
+                                                     .err = "Error: could not read in.gpx\n",
+                                                     .output = "out.csv",
+                                                     .after = "earlier\n"},
+                                           InputCase{.name = "quilodump directory",
+                                                     .program = QUILODUMP_BIN,
+                                                     .kind = Input::directory,
+                                                     .inputFile = "in.pdb",
+                                                     .args = {"in"},
+                                                     .status = 1,
+                                                     .err = "Error: could not read in.pdb\n",
+                                                     .output = "Places.csv",
+                                                     .after = "earlier\n"},
+                                           InputCase{.name = "quilopack dangling link",
+                                                     .program = QUILOPACK_BIN,
+                                                     .kind = Input::danglingLink,
+                                                     .inputFile = "in.csv",
+                                                     .args = {"in", "out"},
+                                                     .status = 1,
+                                                     .err = "Error: could not find in.csv\n",
+                                                     .output = "out.pdb",
+                                                     .after = "earlier\n"},
+                                           InputCase{.name = "quiloway dangling link",
+                                                     .program = QUILOWAY_BIN,
+                                                     .kind = Input::danglingLink,
+                                                     .inputFile = "in.gpx",
+                                                     .args = {"in", "out"},
+                                                     .status = 1,
+                                                     .err = "Error: could not find in.gpx\n",
+                                                     .output = "out.csv",
+                                                     .after = "earlier\n"},
+                                           InputCase{.name = "quilodump dangling link",
+                                                     .program = QUILODUMP_BIN,
+                                                     .kind = Input::danglingLink,
+                                                     .inputFile = "in.pdb",
+                                                     .args = {"in"},
+                                                     .status = 1,
+                                                     .err = "\nError: could not find in.pdb\n",
+                                                     .output = "Places.csv",
+                                                     .after = "earlier\n"},
+                                           InputCase{.name = "quiloway empty",
+                                                     .program = QUILOWAY_BIN,
+                                                     .kind = Input::empty,
+                                                     .inputFile = "in.gpx",
+                                                     .args = {"in", "out"},
+                                                     .status = 0,
+                                                     .err = "",
+                                                     .output = "out.csv",
+                                                     .after = ""}),
+                         byName);
 
 // ---- an output that is the program's input, under its own name or another
 
@@ -211,17 +264,61 @@ TEST_P(OutputIsInput, RefusedBeforeWriting)
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, OutputIsInput,
-    ::testing::Values(
-        SameFileCase{.name = "quilopack same name", .program = QUILOPACK_BIN, .args = {"same.pdb", "same"}, .input = "same.pdb", .link = Link::none, .output = "same.pdb"},
-        SameFileCase{.name = "quilopack hard link", .program = QUILOPACK_BIN, .args = {"in", "out"}, .input = "in.csv", .link = Link::hard, .output = "out.pdb"},
-        SameFileCase{.name = "quilopack symbolic link", .program = QUILOPACK_BIN, .args = {"in", "out"}, .input = "in.csv", .link = Link::symbolic, .output = "out.pdb"},
-        SameFileCase{.name = "quiloway same name", .program = QUILOWAY_BIN, .args = {"same.csv", "same.csv"}, .input = "same.csv", .link = Link::none, .output = "same.csv"},
-        SameFileCase{.name = "quiloway hard link", .program = QUILOWAY_BIN, .args = {"in", "out"}, .input = "in.gpx", .link = Link::hard, .output = "out.csv"},
-        SameFileCase{.name = "quiloway symbolic link", .program = QUILOWAY_BIN, .args = {"in", "out"}, .input = "in.gpx", .link = Link::symbolic, .output = "out.csv"},
-        SameFileCase{.name = "quilodump same name", .program = QUILODUMP_BIN, .args = {"Places.csv"}, .input = "Places.csv", .link = Link::none, .output = "Places.csv"},
-        SameFileCase{.name = "quilodump hard link", .program = QUILODUMP_BIN, .args = {"in"}, .input = "in.pdb", .link = Link::hard, .output = "Places.csv"},
-        SameFileCase{.name = "quilodump symbolic link", .program = QUILODUMP_BIN, .args = {"in"}, .input = "in.pdb", .link = Link::symbolic, .output = "Places.csv"}),
-    byName);
+                         ::testing::Values(SameFileCase{.name = "quilopack same name",
+                                                        .program = QUILOPACK_BIN,
+                                                        .args = {"same.pdb", "same"},
+                                                        .input = "same.pdb",
+                                                        .link = Link::none,
+                                                        .output = "same.pdb"},
+                                           SameFileCase{.name = "quilopack hard link",
+                                                        .program = QUILOPACK_BIN,
+                                                        .args = {"in", "out"},
+                                                        .input = "in.csv",
+                                                        .link = Link::hard,
+                                                        .output = "out.pdb"},
+                                           SameFileCase{.name = "quilopack symbolic link",
+                                                        .program = QUILOPACK_BIN,
+                                                        .args = {"in", "out"},
+                                                        .input = "in.csv",
+                                                        .link = Link::symbolic,
+                                                        .output = "out.pdb"},
+                                           SameFileCase{.name = "quiloway same name",
+                                                        .program = QUILOWAY_BIN,
+                                                        .args = {"same.csv", "same.csv"},
+                                                        .input = "same.csv",
+                                                        .link = Link::none,
+                                                        .output = "same.csv"},
+                                           SameFileCase{.name = "quiloway hard link",
+                                                        .program = QUILOWAY_BIN,
+                                                        .args = {"in", "out"},
+                                                        .input = "in.gpx",
+                                                        .link = Link::hard,
+                                                        .output = "out.csv"},
+                                           SameFileCase{.name = "quiloway symbolic link",
+                                                        .program = QUILOWAY_BIN,
+                                                        .args = {"in", "out"},
+                                                        .input = "in.gpx",
+                                                        .link = Link::symbolic,
+                                                        .output = "out.csv"},
+                                           SameFileCase{.name = "quilodump same name",
+                                                        .program = QUILODUMP_BIN,
+                                                        .args = {"Places.csv"},
+                                                        .input = "Places.csv",
+                                                        .link = Link::none,
+                                                        .output = "Places.csv"},
+                                           SameFileCase{.name = "quilodump hard link",
+                                                        .program = QUILODUMP_BIN,
+                                                        .args = {"in"},
+                                                        .input = "in.pdb",
+                                                        .link = Link::hard,
+                                                        .output = "Places.csv"},
+                                           SameFileCase{.name = "quilodump symbolic link",
+                                                        .program = QUILODUMP_BIN,
+                                                        .args = {"in"},
+                                                        .input = "in.pdb",
+                                                        .link = Link::symbolic,
+                                                        .output = "Places.csv"}),
+                         byName);
 
 // ---- inputs that end in the middle of a line or a field
 
@@ -343,8 +440,9 @@ TEST(quilopack, HugeLineReportedPieceByPiece)
 TEST(quiloway, HugeLineValueCutAndReadOn)
 {
     TempDir dir;
-    dir.write("in.gpx", gpxFile("<wpt lat=\"1\" lon=\"2\">\n<desc>" + megabyte + "</desc>\n<cmt>" + std::string(1 << 20, '>') +
-                                "</cmt>\n<ele>5</ele>\n</wpt>\n<wpt lat=\"3\" lon=\"4\">\n<desc>Next</desc>\n</wpt>\n"));
+    dir.write("in.gpx",
+              gpxFile("<wpt lat=\"1\" lon=\"2\">\n<desc>" + megabyte + "</desc>\n<cmt>" + std::string(1 << 20, '>') +
+                      "</cmt>\n<ele>5</ele>\n</wpt>\n<wpt lat=\"3\" lon=\"4\">\n<desc>Next</desc>\n</wpt>\n"));
     const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
     EXPECT_EQ(r.status, 0) << tail(r.err);
     EXPECT_EQ(dir.read("out.csv"), std::string(17, 'x') + ",1,N,2,E,5 m,0,W,0\nNext,3,N,4,E,,0,W,0\n");
@@ -357,7 +455,7 @@ struct NulCase {
     const char* name;
     std::string input;
     int status;
-    std::string out;     // quilopack: its reports; quiloway: the CSV written
+    std::string out;  // quilopack: its reports; quiloway: the CSV written
     std::string err;
 };
 
@@ -380,15 +478,31 @@ TEST_P(NulInCsv, EndsTheLine)
 const std::string nul(1, '\0');
 const std::string located = "Error in location: ";
 
-INSTANTIATE_TEST_SUITE_P(quilopack, NulInCsv,
+INSTANTIATE_TEST_SUITE_P(
+    quilopack, NulInCsv,
     ::testing::Values(
-        NulCase{.name = "inside the name", .input = "Ho" + nul + "me,1,N,1,E,,0,E,0\n", .status = 1, .out = located + "Ho -- not enough fields.\n" + fixErrors, .err = ""},
-        NulCase{.name = "at the line start", .input = nul + csvLine + "\n", .status = 1, .out = located + " -- not enough fields.\n" + fixErrors, .err = ""},
-        NulCase{.name = "before the dls", .input = "Home,1,N,1,E,,0,E," + nul + "4\n", .status = 1,
-                .out = located + "Home,1,N,1,E,,0,E, at character " + nul + "\n" + fixErrors, .err = ""},
-        NulCase{.name = "after the last field", .input = csvLine + nul + "junk,,,\n", .status = 0, .out = "", .err = ""},
-        NulCase{.name = "the line end still ends the line", .input = "Home,1,N,1,E," + nul + "\n" + csvLine + "\n", .status = 1,
-                .out = located + "Home,1,N,1,E, -- not enough fields.\n" + fixErrors, .err = ""}),
+        NulCase{.name = "inside the name",
+                .input = "Ho" + nul + "me,1,N,1,E,,0,E,0\n",
+                .status = 1,
+                .out = located + "Ho -- not enough fields.\n" + fixErrors,
+                .err = ""},
+        NulCase{.name = "at the line start",
+                .input = nul + csvLine + "\n",
+                .status = 1,
+                .out = located + " -- not enough fields.\n" + fixErrors,
+                .err = ""},
+        NulCase{.name = "before the dls",
+                .input = "Home,1,N,1,E,,0,E," + nul + "4\n",
+                .status = 1,
+                .out = located + "Home,1,N,1,E,,0,E, at character " + nul + "\n" + fixErrors,
+                .err = ""},
+        NulCase{
+            .name = "after the last field", .input = csvLine + nul + "junk,,,\n", .status = 0, .out = "", .err = ""},
+        NulCase{.name = "the line end still ends the line",
+                .input = "Home,1,N,1,E," + nul + "\n" + csvLine + "\n",
+                .status = 1,
+                .out = located + "Home,1,N,1,E, -- not enough fields.\n" + fixErrors,
+                .err = ""}),
     byName);
 
 class NulInGpx : public ::testing::TestWithParam<NulCase> {};
@@ -405,16 +519,29 @@ TEST_P(NulInGpx, LeftOutOfFields)
     EXPECT_EQ(dir.read("out.csv"), c.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(quiloway, NulInGpx,
-    ::testing::Values(
-        NulCase{.name = "inside the desc", .input = gpxFile("<wpt lat=\"1\" lon=\"2\">\n<desc>Wh" + nul + "ite</desc>\n</wpt>\n"), .status = 0,
-                .out = "White,1,N,2,E,,0,W,0\n", .err = ""},
-        NulCase{.name = "inside the lat", .input = gpxFile("<wpt lat=\"1" + nul + "\" lon=\"2\">\n</wpt>\n"), .status = 1, .out = "",
-                .err = "Error: waypoint skipped, no usable lat or lon at line 2: <wpt lat=\"1" + nul + "\" lon=\"2\">\n"},
-        NulCase{.name = "line numbers after it", .input = gpxFile(nul + "\n" + nul + "\n<wpt lon=\"2\"/>\n"), .status = 1, .out = "",
-                .err = "Error: waypoint skipped, no usable lat or lon at line 4: <wpt lon=\"2\"/>\n"},
-        NulCase{.name = "after the opening tag", .input = gpxFile("<wpt lat=\"1\" lon=\"2\">" + nul + "<desc>Kept</desc>\n</wpt>\n"), .status = 0,
-                .out = "Kept,1,N,2,E,,0,W,0\n", .err = ""}),
+INSTANTIATE_TEST_SUITE_P(
+    quiloway, NulInGpx,
+    ::testing::Values(NulCase{.name = "inside the desc",
+                              .input = gpxFile("<wpt lat=\"1\" lon=\"2\">\n<desc>Wh" + nul + "ite</desc>\n</wpt>\n"),
+                              .status = 0,
+                              .out = "White,1,N,2,E,,0,W,0\n",
+                              .err = ""},
+                      NulCase{.name = "inside the lat",
+                              .input = gpxFile("<wpt lat=\"1" + nul + "\" lon=\"2\">\n</wpt>\n"),
+                              .status = 1,
+                              .out = "",
+                              .err = "Error: waypoint skipped, no usable lat or lon at line 2: <wpt lat=\"1" + nul +
+                                     "\" lon=\"2\">\n"},
+                      NulCase{.name = "line numbers after it",
+                              .input = gpxFile(nul + "\n" + nul + "\n<wpt lon=\"2\"/>\n"),
+                              .status = 1,
+                              .out = "",
+                              .err = "Error: waypoint skipped, no usable lat or lon at line 4: <wpt lon=\"2\"/>\n"},
+                      NulCase{.name = "after the opening tag",
+                              .input = gpxFile("<wpt lat=\"1\" lon=\"2\">" + nul + "<desc>Kept</desc>\n</wpt>\n"),
+                              .status = 0,
+                              .out = "Kept,1,N,2,E,,0,W,0\n",
+                              .err = ""}),
     byName);
 
 // ---- names at and past the 100-character buffers
@@ -461,32 +588,120 @@ const std::string n95(95, 'n'), n96(96, 'n');
 const std::string outDir99 = std::string(82, 'd') + "/", outDir100 = std::string(83, 'd') + "/";
 
 INSTANTIATE_TEST_SUITE_P(programs, NameLength,
-    ::testing::Values(
-        NameCase{.name = "quilopack input of 99", .program = QUILOPACK_BIN, .args = {n95, "out"}, .input = "", .inputFile = n95 + ".csv", .status = 0, .err = "", .output = "out.pdb"},
-        NameCase{.name = "quilopack input of 100", .program = QUILOPACK_BIN, .args = {n96, "out"}, .input = "", .inputFile = n96 + ".csv", .status = 1,
-                 .err = tooLong + n96 + ".csv\n", .output = ""},
-        NameCase{.name = "quilopack output file of 99", .program = QUILOPACK_BIN, .args = {"in", outDir99 + "ABCDEFGHIJKLMNOP"}, .input = "", .inputFile = "in.csv", .status = 0,
-                 .err = "", .output = outDir99 + "ABCDEFGHIJKL.pdb"},
-        NameCase{.name = "quilopack output file of 100", .program = QUILOPACK_BIN, .args = {"in", outDir100 + "ABCDEFGHIJKLMNO"}, .input = "", .inputFile = "in.csv", .status = 1,
-                 .err = tooLong + outDir100 + "ABCDEFGHIJKL.pdb\n", .output = ""},
-        NameCase{.name = "quilopack input answer of a megabyte", .program = QUILOPACK_BIN, .args = {}, .input = megabyte + "\n", .inputFile = "", .status = 1,
-                 .err = tooLong + megabyte + ".csv\n", .output = ""},
-        NameCase{.name = "quilopack output answer of a megabyte", .program = QUILOPACK_BIN, .args = {}, .input = "in\n" + megabyte + "\n", .inputFile = "in.csv", .status = 1,
-                 .err = tooLong + megabyte + "\n", .output = ""},
-        NameCase{.name = "quiloway names of 99", .program = QUILOWAY_BIN, .args = {n95, n95}, .input = "", .inputFile = n95 + ".gpx", .status = 0, .err = "", .output = n95 + ".csv"},
-        NameCase{.name = "quiloway input of 100", .program = QUILOWAY_BIN, .args = {n96, "out"}, .input = "", .inputFile = n96 + ".gpx", .status = 1, .err = tooLong + n96 + ".gpx\n", .output = ""},
-        NameCase{.name = "quiloway input answer of a megabyte", .program = QUILOWAY_BIN, .args = {}, .input = megabyte + "\n", .inputFile = "", .status = 1,
-                 .err = tooLong + megabyte + ".gpx\n", .output = ""},
-        NameCase{.name = "quiloway output answer of a megabyte", .program = QUILOWAY_BIN, .args = {}, .input = "in\n" + megabyte + "\n", .inputFile = "in.gpx", .status = 1,
-                 .err = tooLong + megabyte + ".csv\n", .output = ""},
-        NameCase{.name = "quiloway triple answer of a megabyte", .program = QUILOWAY_BIN, .args = {}, .input = "in\nout\n" + megabyte + "\n", .inputFile = "in.gpx", .status = 1,
-                 .err = "Error: GMT triple longer than 99 characters: " + std::string(megabyte.size(), 'X') + "\n", .output = ""},
-        NameCase{.name = "quilodump input of 99", .program = QUILODUMP_BIN, .args = {n95}, .input = "", .inputFile = n95 + ".pdb", .status = 0,
-                 .err = "\nExtracting location data from Quilo database: Places\n\n", .output = "Places.csv"},
-        NameCase{.name = "quilodump input of 100", .program = QUILODUMP_BIN, .args = {n96}, .input = "", .inputFile = n96 + ".pdb", .status = 1, .err = tooLong + n96 + ".pdb\n", .output = ""},
-        NameCase{.name = "quilodump answer of a megabyte", .program = QUILODUMP_BIN, .args = {}, .input = megabyte + "\n", .inputFile = "", .status = 1,
-                 .err = tooLong + megabyte + ".pdb\n", .output = ""}),
-    byName);
+                         ::testing::Values(NameCase{.name = "quilopack input of 99",
+                                                    .program = QUILOPACK_BIN,
+                                                    .args = {n95, "out"},
+                                                    .input = "",
+                                                    .inputFile = n95 + ".csv",
+                                                    .status = 0,
+                                                    .err = "",
+                                                    .output = "out.pdb"},
+                                           NameCase{.name = "quilopack input of 100",
+                                                    .program = QUILOPACK_BIN,
+                                                    .args = {n96, "out"},
+                                                    .input = "",
+                                                    .inputFile = n96 + ".csv",
+                                                    .status = 1,
+                                                    .err = tooLong + n96 + ".csv\n",
+                                                    .output = ""},
+                                           NameCase{.name = "quilopack output file of 99",
+                                                    .program = QUILOPACK_BIN,
+                                                    .args = {"in", outDir99 + "ABCDEFGHIJKLMNOP"},
+                                                    .input = "",
+                                                    .inputFile = "in.csv",
+                                                    .status = 0,
+                                                    .err = "",
+                                                    .output = outDir99 + "ABCDEFGHIJKL.pdb"},
+                                           NameCase{.name = "quilopack output file of 100",
+                                                    .program = QUILOPACK_BIN,
+                                                    .args = {"in", outDir100 + "ABCDEFGHIJKLMNO"},
+                                                    .input = "",
+                                                    .inputFile = "in.csv",
+                                                    .status = 1,
+                                                    .err = tooLong + outDir100 + "ABCDEFGHIJKL.pdb\n",
+                                                    .output = ""},
+                                           NameCase{.name = "quilopack input answer of a megabyte",
+                                                    .program = QUILOPACK_BIN,
+                                                    .args = {},
+                                                    .input = megabyte + "\n",
+                                                    .inputFile = "",
+                                                    .status = 1,
+                                                    .err = tooLong + megabyte + ".csv\n",
+                                                    .output = ""},
+                                           NameCase{.name = "quilopack output answer of a megabyte",
+                                                    .program = QUILOPACK_BIN,
+                                                    .args = {},
+                                                    .input = "in\n" + megabyte + "\n",
+                                                    .inputFile = "in.csv",
+                                                    .status = 1,
+                                                    .err = tooLong + megabyte + "\n",
+                                                    .output = ""},
+                                           NameCase{.name = "quiloway names of 99",
+                                                    .program = QUILOWAY_BIN,
+                                                    .args = {n95, n95},
+                                                    .input = "",
+                                                    .inputFile = n95 + ".gpx",
+                                                    .status = 0,
+                                                    .err = "",
+                                                    .output = n95 + ".csv"},
+                                           NameCase{.name = "quiloway input of 100",
+                                                    .program = QUILOWAY_BIN,
+                                                    .args = {n96, "out"},
+                                                    .input = "",
+                                                    .inputFile = n96 + ".gpx",
+                                                    .status = 1,
+                                                    .err = tooLong + n96 + ".gpx\n",
+                                                    .output = ""},
+                                           NameCase{.name = "quiloway input answer of a megabyte",
+                                                    .program = QUILOWAY_BIN,
+                                                    .args = {},
+                                                    .input = megabyte + "\n",
+                                                    .inputFile = "",
+                                                    .status = 1,
+                                                    .err = tooLong + megabyte + ".gpx\n",
+                                                    .output = ""},
+                                           NameCase{.name = "quiloway output answer of a megabyte",
+                                                    .program = QUILOWAY_BIN,
+                                                    .args = {},
+                                                    .input = "in\n" + megabyte + "\n",
+                                                    .inputFile = "in.gpx",
+                                                    .status = 1,
+                                                    .err = tooLong + megabyte + ".csv\n",
+                                                    .output = ""},
+                                           NameCase{.name = "quiloway triple answer of a megabyte",
+                                                    .program = QUILOWAY_BIN,
+                                                    .args = {},
+                                                    .input = "in\nout\n" + megabyte + "\n",
+                                                    .inputFile = "in.gpx",
+                                                    .status = 1,
+                                                    .err = "Error: GMT triple longer than 99 characters: " +
+                                                           std::string(megabyte.size(), 'X') + "\n",
+                                                    .output = ""},
+                                           NameCase{.name = "quilodump input of 99",
+                                                    .program = QUILODUMP_BIN,
+                                                    .args = {n95},
+                                                    .input = "",
+                                                    .inputFile = n95 + ".pdb",
+                                                    .status = 0,
+                                                    .err = "\nExtracting location data from Quilo database: Places\n\n",
+                                                    .output = "Places.csv"},
+                                           NameCase{.name = "quilodump input of 100",
+                                                    .program = QUILODUMP_BIN,
+                                                    .args = {n96},
+                                                    .input = "",
+                                                    .inputFile = n96 + ".pdb",
+                                                    .status = 1,
+                                                    .err = tooLong + n96 + ".pdb\n",
+                                                    .output = ""},
+                                           NameCase{.name = "quilodump answer of a megabyte",
+                                                    .program = QUILODUMP_BIN,
+                                                    .args = {},
+                                                    .input = megabyte + "\n",
+                                                    .inputFile = "",
+                                                    .status = 1,
+                                                    .err = tooLong + megabyte + ".pdb\n",
+                                                    .output = ""}),
+                         byName);
 
 // ---- what the output name leads to
 
@@ -532,7 +747,9 @@ TEST_P(OutputTarget, ReplacedOrRefused)
     case Target::mode600:
     case Target::mode666:
         dir.write("out.csv", "earlier\n");
-        ::chmod(dir.file("out.csv").c_str(), c.kind == Target::readOnly ? 0444 : c.kind == Target::mode600 ? 0600 : 0666);
+        ::chmod(dir.file("out.csv").c_str(), c.kind == Target::readOnly  ? 0444
+                                             : c.kind == Target::mode600 ? 0600
+                                                                         : 0666);
         break;
     }
     // The read-only file is the user's own: run as another user when the tests
@@ -592,14 +809,16 @@ TEST_P(OutputTarget, ReplacedOrRefused)
 
 const std::string refused = "Error: could not create out.csv\n";
 
-INSTANTIATE_TEST_SUITE_P(quiloway, OutputTarget,
-    ::testing::Values(TargetCase{.name = "symbolic link to a file", .kind = Target::symlinkToFile, .status = 0, .err = ""},
-                      TargetCase{.name = "symbolic link to nothing yet", .kind = Target::danglingSymlink, .status = 0, .err = ""},
-                      TargetCase{.name = "symbolic link to a device", .kind = Target::symlinkToDevice, .status = 1, .err = refused},
-                      TargetCase{.name = "fifo", .kind = Target::fifo, .status = 1, .err = refused},
-                      TargetCase{.name = "read-only file", .kind = Target::readOnly, .status = 1, .err = refused},
-                      TargetCase{.name = "mode 600 kept", .kind = Target::mode600, .status = 0, .err = ""},
-                      TargetCase{.name = "mode 666 kept past the umask", .kind = Target::mode666, .status = 0, .err = ""}),
+INSTANTIATE_TEST_SUITE_P(
+    quiloway, OutputTarget,
+    ::testing::Values(
+        TargetCase{.name = "symbolic link to a file", .kind = Target::symlinkToFile, .status = 0, .err = ""},
+        TargetCase{.name = "symbolic link to nothing yet", .kind = Target::danglingSymlink, .status = 0, .err = ""},
+        TargetCase{.name = "symbolic link to a device", .kind = Target::symlinkToDevice, .status = 1, .err = refused},
+        TargetCase{.name = "fifo", .kind = Target::fifo, .status = 1, .err = refused},
+        TargetCase{.name = "read-only file", .kind = Target::readOnly, .status = 1, .err = refused},
+        TargetCase{.name = "mode 600 kept", .kind = Target::mode600, .status = 0, .err = ""},
+        TargetCase{.name = "mode 666 kept past the umask", .kind = Target::mode666, .status = 0, .err = ""}),
     byName);
 
 // Run as root, the file's owner and group stay those it had.
@@ -679,11 +898,31 @@ TEST_P(EndingSignal, LeavesNoTemporaryFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, EndingSignal,
-    ::testing::Values(SignalCase{.name = "quiloway SIGINT", .program = QUILOWAY_BIN, .signal = SIGINT, .inputFile = "in.gpx", .output = "out.csv", .writing = true},
-                      SignalCase{.name = "quiloway SIGTERM", .program = QUILOWAY_BIN, .signal = SIGTERM, .inputFile = "in.gpx", .output = "out.csv", .writing = true},
-                      SignalCase{.name = "quiloway SIGHUP", .program = QUILOWAY_BIN, .signal = SIGHUP, .inputFile = "in.gpx", .output = "out.csv", .writing = true},
-                      SignalCase{.name = "quilopack SIGINT while reading", .program = QUILOPACK_BIN, .signal = SIGINT, .inputFile = "in.csv", .output = "out.pdb", .writing = false}),
-    byName);
+                         ::testing::Values(SignalCase{.name = "quiloway SIGINT",
+                                                      .program = QUILOWAY_BIN,
+                                                      .signal = SIGINT,
+                                                      .inputFile = "in.gpx",
+                                                      .output = "out.csv",
+                                                      .writing = true},
+                                           SignalCase{.name = "quiloway SIGTERM",
+                                                      .program = QUILOWAY_BIN,
+                                                      .signal = SIGTERM,
+                                                      .inputFile = "in.gpx",
+                                                      .output = "out.csv",
+                                                      .writing = true},
+                                           SignalCase{.name = "quiloway SIGHUP",
+                                                      .program = QUILOWAY_BIN,
+                                                      .signal = SIGHUP,
+                                                      .inputFile = "in.gpx",
+                                                      .output = "out.csv",
+                                                      .writing = true},
+                                           SignalCase{.name = "quilopack SIGINT while reading",
+                                                      .program = QUILOPACK_BIN,
+                                                      .signal = SIGINT,
+                                                      .inputFile = "in.csv",
+                                                      .output = "out.pdb",
+                                                      .writing = false}),
+                         byName);
 
 // ---- standard descriptors closed at start
 
@@ -709,7 +948,8 @@ TEST_P(ClosedDescriptors, CsvHoldsOnlyItsLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(quiloway, ClosedDescriptors,
-                         ::testing::Values(ClosedCase{.name = "standard input", .closed = {0}}, ClosedCase{.name = "standard output", .closed = {1}},
+                         ::testing::Values(ClosedCase{.name = "standard input", .closed = {0}},
+                                           ClosedCase{.name = "standard output", .closed = {1}},
                                            ClosedCase{.name = "standard error", .closed = {2}},
                                            ClosedCase{.name = "standard input and error", .closed = {0, 2}},
                                            ClosedCase{.name = "all three", .closed = {0, 1, 2}}),
@@ -724,7 +964,7 @@ struct StdoutCase {
     const char* program;
     std::vector<std::string> args;
     std::string inputFile;
-    std::string input;   // the input file's content
+    std::string input;  // the input file's content
     Stdout kind;
     std::string output;  // the file written, empty for none
 };
@@ -742,9 +982,9 @@ TEST_P(FailingStdout, ReportedAfterTheJob)
     good.write(c.inputFile, c.input);
     const auto expected = testutil::run(c.program, c.args, good.path());
 
-    const auto r = testutil::run(c.program, c.args, dir.path(),
-                                 {.outputPath = c.kind == Stdout::full ? "/dev/full" : "",
-                                  .outputPipeClosed = c.kind == Stdout::closedPipe});
+    const auto r = testutil::run(
+        c.program, c.args, dir.path(),
+        {.outputPath = c.kind == Stdout::full ? "/dev/full" : "", .outputPipeClosed = c.kind == Stdout::closedPipe});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, expected.err + "Error: could not write standard output\n");
     if (!c.output.empty()) {
@@ -757,16 +997,49 @@ TEST_P(FailingStdout, ReportedAfterTheJob)
 const std::string badCsv = "Home,38.5,X,77.0,W,17 m,5,W,4\n";
 
 INSTANTIATE_TEST_SUITE_P(programs, FailingStdout,
-    ::testing::Values(
-        StdoutCase{.name = "quilopack full", .program = QUILOPACK_BIN, .args = {"in", "out"}, .inputFile = "in.csv", .input = csvLine + "\n", .kind = Stdout::full, .output = "out.pdb"},
-        StdoutCase{.name = "quilopack line errors full", .program = QUILOPACK_BIN, .args = {"in", "out"}, .inputFile = "in.csv", .input = badCsv, .kind = Stdout::full, .output = ""},
-        StdoutCase{.name = "quilopack closed pipe", .program = QUILOPACK_BIN, .args = {"in", "out"}, .inputFile = "in.csv", .input = csvLine + "\n", .kind = Stdout::closedPipe,
-                   .output = "out.pdb"},
-        StdoutCase{.name = "quiloway full", .program = QUILOWAY_BIN, .args = {"in", "out"}, .inputFile = "in.gpx", .input = gpxFile(gpxWaypoint), .kind = Stdout::full, .output = "out.csv"},
-        StdoutCase{.name = "quilodump full", .program = QUILODUMP_BIN, .args = {"in"}, .inputFile = "in.pdb", .input = builtDatabase(), .kind = Stdout::full, .output = "Places.csv"},
-        StdoutCase{.name = "quilodump closed pipe", .program = QUILODUMP_BIN, .args = {"in"}, .inputFile = "in.pdb", .input = builtDatabase(), .kind = Stdout::closedPipe,
-                   .output = "Places.csv"}),
-    byName);
+                         ::testing::Values(StdoutCase{.name = "quilopack full",
+                                                      .program = QUILOPACK_BIN,
+                                                      .args = {"in", "out"},
+                                                      .inputFile = "in.csv",
+                                                      .input = csvLine + "\n",
+                                                      .kind = Stdout::full,
+                                                      .output = "out.pdb"},
+                                           StdoutCase{.name = "quilopack line errors full",
+                                                      .program = QUILOPACK_BIN,
+                                                      .args = {"in", "out"},
+                                                      .inputFile = "in.csv",
+                                                      .input = badCsv,
+                                                      .kind = Stdout::full,
+                                                      .output = ""},
+                                           StdoutCase{.name = "quilopack closed pipe",
+                                                      .program = QUILOPACK_BIN,
+                                                      .args = {"in", "out"},
+                                                      .inputFile = "in.csv",
+                                                      .input = csvLine + "\n",
+                                                      .kind = Stdout::closedPipe,
+                                                      .output = "out.pdb"},
+                                           StdoutCase{.name = "quiloway full",
+                                                      .program = QUILOWAY_BIN,
+                                                      .args = {"in", "out"},
+                                                      .inputFile = "in.gpx",
+                                                      .input = gpxFile(gpxWaypoint),
+                                                      .kind = Stdout::full,
+                                                      .output = "out.csv"},
+                                           StdoutCase{.name = "quilodump full",
+                                                      .program = QUILODUMP_BIN,
+                                                      .args = {"in"},
+                                                      .inputFile = "in.pdb",
+                                                      .input = builtDatabase(),
+                                                      .kind = Stdout::full,
+                                                      .output = "Places.csv"},
+                                           StdoutCase{.name = "quilodump closed pipe",
+                                                      .program = QUILODUMP_BIN,
+                                                      .args = {"in"},
+                                                      .inputFile = "in.pdb",
+                                                      .input = builtDatabase(),
+                                                      .kind = Stdout::closedPipe,
+                                                      .output = "Places.csv"}),
+                         byName);
 
 // ---- a stored database name with control bytes
 

@@ -177,10 +177,10 @@ int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
     const bool windows = upper == "WINDOWS-1252" || upper == "CP1252";
     if (!windows && upper != "LATIN1" && upper != "ISO_8859-1")
         return XML_STATUS_ERROR;
-    static constexpr std::array<int, 32> high{
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static constexpr std::array<int, 32> high{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                              0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     for (int i = 0; i < 256; ++i)
         info->map[i] = windows && i >= 0x80 && i < 0xA0 ? high[static_cast<std::size_t>(i - 0x80)] : i;
     info->data = nullptr;
@@ -204,8 +204,7 @@ ReferenceResult referenceWaypoints(std::string_view gpx, std::string_view gmt)
     XML_SetCharacterDataHandler(parser, characters);
     XML_SetUnknownEncodingHandler(parser, unknownEncoding, nullptr);
     XML_SetStartDoctypeDeclHandler(parser, doctype);
-    result.wellFormed =
-        XML_Parse(parser, gpx.data(), static_cast<int>(gpx.size()), XML_TRUE) == XML_STATUS_OK;
+    result.wellFormed = XML_Parse(parser, gpx.data(), static_cast<int>(gpx.size()), XML_TRUE) == XML_STATUS_OK;
     XML_ParserFree(parser);
     result.comparable = result.wellFormed && !state.doctype;
     return result;

@@ -28,7 +28,6 @@ std::string extracting(const std::string& name)
 
 std::string saved(const std::string& file) { return "Data saved in file: " + file + "\n"; }
 
-
 // Copies the text into the field, as many bytes as fit; a text of the full
 // width leaves no terminating zero.
 template <std::size_t N>
@@ -131,8 +130,9 @@ TEST(quilodumpCsvFileName, NoSeparatorOrControlByteFromAnyStoredByte)
             const std::string file = csvFileName(stored);
             EXPECT_TRUE(file.ends_with(".csv")) << byte;
             EXPECT_EQ(file.find_first_of("/\\"), std::string::npos) << byte;
-            EXPECT_TRUE(std::ranges::none_of(file, [](char f) { return static_cast<unsigned char>(f) < 0x20 || f == 0x7F; }))
-                << byte;
+            EXPECT_TRUE(std::ranges::none_of(file, [](char f) {
+                return static_cast<unsigned char>(f) < 0x20 || f == 0x7F;
+            })) << byte;
         }
     }
 }
@@ -171,36 +171,57 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FormatCase{.name = "home", .fields = {}, .want = homeLine},
         FormatCase{.name = "apostrophe kept", .fields = {.name = "Joe's Diner"}, .want = "Joe's Diner" + homeRest},
-        FormatCase{.name = "hyphen and dot kept", .fields = {.name = "Fort-Worth St."},
-                   .want = "Fort-Worth St." + homeRest},
+        FormatCase{
+            .name = "hyphen and dot kept", .fields = {.name = "Fort-Worth St."}, .want = "Fort-Worth St." + homeRest},
         FormatCase{.name = "punctuation kept", .fields = {.name = "A/B (c) #1!"}, .want = "A/B (c) #1!" + homeRest},
-        FormatCase{.name = "negative elevation", .fields = {.elev = "-12 m"},
+        FormatCase{.name = "negative elevation",
+                   .fields = {.elev = "-12 m"},
                    .want = "Home,38:7.38,N,77:2.19,W,-12 m,5,W,4\n"},
-        FormatCase{.name = "handheld letter as utf-8", .fields = {.name = "Z\xfcrich"},
-                   .want = "Z\xc3\xbcrich" + homeRest},
-        FormatCase{.name = "bytes of a utf-8 letter are two letters", .fields = {.name = "Z\xc3\xbcrich"},
+        FormatCase{
+            .name = "handheld letter as utf-8", .fields = {.name = "Z\xfcrich"}, .want = "Z\xc3\xbcrich" + homeRest},
+        FormatCase{.name = "bytes of a utf-8 letter are two letters",
+                   .fields = {.name = "Z\xc3\xbcrich"},
                    .want = "Z\xc3\x83\xc2\xbcrich" + homeRest},
-        FormatCase{.name = "accents", .fields = {.name = "Caf\xe9 \xd1" "and\xfa \xd8 \xff"},
-                   .want = "Caf\xc3\xa9 \xc3\x91" "and\xc3\xba \xc3\x98 \xc3\xbf" + homeRest},
-        FormatCase{.name = "euro sign and quotes", .fields = {.name = "\x80 \x93q\x94 \x91s\x92 \x85"},
+        FormatCase{.name = "accents",
+                   .fields = {.name = "Caf\xe9 \xd1"
+                                      "and\xfa \xd8 \xff"},
+                   .want = "Caf\xc3\xa9 \xc3\x91"
+                           "and\xc3\xba \xc3\x98 \xc3\xbf" +
+                           homeRest},
+        FormatCase{.name = "euro sign and quotes",
+                   .fields = {.name = "\x80 \x93q\x94 \x91s\x92 \x85"},
                    .want = "\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d \xe2\x80\x98s\xe2\x80\x99 \xe2\x80\xa6" + homeRest},
-        FormatCase{.name = "no-break space", .fields = {.name = "a\xa0" "b"}, .want = "a\xc2\xa0" "b" + homeRest},
+        FormatCase{.name = "no-break space",
+                   .fields = {.name = "a\xa0"
+                                      "b"},
+                   .want = "a\xc2\xa0"
+                           "b" +
+                           homeRest},
         FormatCase{.name = "undefined bytes dropped, the rest kept",
-                   .fields = {.name = "a\x81" "b\x8d" "c\x8f" "d\x90" "e\x9d" "f"},
+                   .fields = {.name = "a\x81"
+                                      "b\x8d"
+                                      "c\x8f"
+                                      "d\x90"
+                                      "e\x9d"
+                                      "f"},
                    .want = "abcdef" + homeRest},
-        FormatCase{.name = "every text field converted", .fields = {.lat = "1\xb0", .lon = "2\xb0", .elev = "3 \x80",
-                   .gmt = "\xbd"},
+        FormatCase{.name = "every text field converted",
+                   .fields = {.lat = "1\xb0", .lon = "2\xb0", .elev = "3 \x80", .gmt = "\xbd"},
                    .want = "Home,1\xc2\xb0,N,2\xc2\xb0,W,3 \xe2\x82\xac,\xc2\xbd,W,4\n"},
         FormatCase{.name = "full-width fields of three-byte characters",
-                   .fields = {.name = std::string(18, '\x80'), .lat = std::string(14, '\x99'),
-                              .lon = std::string(14, '\x84'), .elev = std::string(14, '\x86'),
+                   .fields = {.name = std::string(18, '\x80'),
+                              .lat = std::string(14, '\x99'),
+                              .lon = std::string(14, '\x84'),
+                              .elev = std::string(14, '\x86'),
                               .gmt = std::string(6, '\x87')},
                    .want = repeat(18, "\xe2\x82\xac") + "," + repeat(14, "\xe2\x84\xa2") + ",N," +
                            repeat(14, "\xe2\x80\x9e") + ",W," + repeat(14, "\xe2\x80\xa0") + "," +
                            repeat(6, "\xe2\x80\xa1") + ",W,4\n"},
-        FormatCase{.name = "comma after an accent ends field", .fields = {.name = "Caf\xe9, Paris"},
+        FormatCase{.name = "comma after an accent ends field",
+                   .fields = {.name = "Caf\xe9, Paris"},
                    .want = "Caf\xc3\xa9" + homeRest},
-        FormatCase{.name = "control byte after an accent ends field", .fields = {.name = "\xe9t\xe9\x01z"},
+        FormatCase{.name = "control byte after an accent ends field",
+                   .fields = {.name = "\xe9t\xe9\x01z"},
                    .want = "\xc3\xa9t\xc3\xa9" + homeRest},
         FormatCase{.name = "tab kept", .fields = {.name = "a\tb"}, .want = "a\tb" + homeRest},
         FormatCase{.name = "comma ends field", .fields = {.name = "Paris, TX"}, .want = "Paris" + homeRest},
@@ -210,22 +231,31 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{.name = "form feed ends field", .fields = {.name = "ab\fcd"}, .want = "ab" + homeRest},
         FormatCase{.name = "control byte ends field", .fields = {.name = "ab\x01z"}, .want = "ab" + homeRest},
         FormatCase{.name = "delete ends field", .fields = {.name = "ab\x7fz"}, .want = "ab" + homeRest},
-        FormatCase{.name = "text after zero ignored", .fields = {.name = std::string("ab\0cd", 5)},
-                   .want = "ab" + homeRest},
-        FormatCase{.name = "empty fields", .fields = {.name = "", .lat = "", .lon = "", .elev = "", .gmt = ""},
+        FormatCase{
+            .name = "text after zero ignored", .fields = {.name = std::string("ab\0cd", 5)}, .want = "ab" + homeRest},
+        FormatCase{.name = "empty fields",
+                   .fields = {.name = "", .lat = "", .lon = "", .elev = "", .gmt = ""},
                    .want = ",,N,,W,,,W,4\n"},
         FormatCase{.name = "full-width fields bounded",
-                   .fields = {.name = std::string(18, 'n'), .lat = std::string(14, '1'), .latns = 'A',
-                              .lon = std::string(14, '2'), .elev = std::string(14, '3'), .gmt = std::string(6, '4')},
+                   .fields = {.name = std::string(18, 'n'),
+                              .lat = std::string(14, '1'),
+                              .latns = 'A',
+                              .lon = std::string(14, '2'),
+                              .elev = std::string(14, '3'),
+                              .gmt = std::string(6, '4')},
                    .want = std::string(18, 'n') + "," + std::string(14, '1') + ",N," + std::string(14, '2') + ",W," +
                            std::string(14, '3') + "," + std::string(6, '4') + ",W,4\n"},
-        FormatCase{.name = "flags zero", .fields = {.latns = 0, .lonew = 0, .gmtew = 0},
+        FormatCase{.name = "flags zero",
+                   .fields = {.latns = 0, .lonew = 0, .gmtew = 0},
                    .want = "Home,38:7.38,S,77:2.19,W,17 m,5,W,4\n"},
-        FormatCase{.name = "flags one", .fields = {.latns = 1, .lonew = 1, .gmtew = 1},
+        FormatCase{.name = "flags one",
+                   .fields = {.latns = 1, .lonew = 1, .gmtew = 1},
                    .want = "Home,38:7.38,N,77:2.19,E,17 m,5,E,4\n"},
-        FormatCase{.name = "flags 0xff", .fields = {.latns = 0xFF, .lonew = 0xFF, .gmtew = 0xFF},
+        FormatCase{.name = "flags 0xff",
+                   .fields = {.latns = 0xFF, .lonew = 0xFF, .gmtew = 0xFF},
                    .want = "Home,38:7.38,N,77:2.19,E,17 m,5,E,4\n"},
-        FormatCase{.name = "flags 2 and 0x80", .fields = {.latns = 2, .lonew = 0x80, .gmtew = 2},
+        FormatCase{.name = "flags 2 and 0x80",
+                   .fields = {.latns = 2, .lonew = 0x80, .gmtew = 2},
                    .want = "Home,38:7.38,N,77:2.19,E,17 m,5,E,4\n"},
         FormatCase{.name = "dls 0", .fields = {.dls = 0}, .want = "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
         FormatCase{.name = "dls 6", .fields = {.dls = 6}, .want = "Home,38:7.38,N,77:2.19,W,17 m,5,W,6\n"},
@@ -320,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredNameCase{.name = "backslash", .stored = "sub\\..\\Places", .csvFile = "Places.csv"},
                       StoredNameCase{.name = "trailing slash", .stored = "sub/", .csvFile = ".csv"},
                       StoredNameCase{.name = "dot dot", .stored = "sub/..", .csvFile = "...csv"},
-                      StoredNameCase{.name = "32 bytes without zero", .stored = std::string(32, 'L'),
+                      StoredNameCase{.name = "32 bytes without zero",
+                                     .stored = std::string(32, 'L'),
                                      .csvFile = std::string(32, 'L') + ".csv"}),
     testutil::byName);
 
@@ -344,9 +375,12 @@ TEST_F(quilodumpDriver, LongestLinesAcrossManyBlocks)
 {
     // Every line as long as a line can be: the lines fill the output buffer
     // exactly and are written in many blocks.
-    const Fields longest{.name = std::string(18, '\x80'), .lat = std::string(14, '\x80'),
-                         .lon = std::string(14, '\x80'), .elev = std::string(14, '\x80'),
-                         .gmt = std::string(6, '\x80'), .dls = 6};
+    const Fields longest{.name = std::string(18, '\x80'),
+                         .lat = std::string(14, '\x80'),
+                         .lon = std::string(14, '\x80'),
+                         .elev = std::string(14, '\x80'),
+                         .gmt = std::string(6, '\x80'),
+                         .dls = 6};
     const std::string line = repeat(18, "\xe2\x82\xac") + "," + repeat(14, "\xe2\x82\xac") + ",N," +
                              repeat(14, "\xe2\x82\xac") + ",W," + repeat(14, "\xe2\x82\xac") + "," +
                              repeat(6, "\xe2\x82\xac") + ",W,6\n";
@@ -363,7 +397,8 @@ TEST_F(quilodumpDriver, TruncatedLastRecordDropped)
     EXPECT_EQ(dump({"cut.pdb"}), 1);
     EXPECT_EQ(dir.read("Places.csv"), homeLine);
     EXPECT_EQ(out.str(), saved("Places.csv"));
-    EXPECT_EQ(err.str(), banner + extracting("Places") + "Error: file truncated, its last record is incomplete: cut.pdb\n");
+    EXPECT_EQ(err.str(),
+              banner + extracting("Places") + "Error: file truncated, its last record is incomplete: cut.pdb\n");
 }
 
 TEST_F(quilodumpDriver, TruncatedFirstRecordGivesEmptyCsv)
@@ -403,16 +438,15 @@ const std::string pastEnd = "Error: location records start past the end of the f
 
 INSTANTIATE_TEST_SUITE_P(
     quilodump, BadFileTest,
-    ::testing::Values(BadFileCase{.name = "empty file", .bytes = "", .error = tooShort},
-                      BadFileCase{.name = "header only", .bytes = placesDb.substr(0, 78), .error = tooShort},
-                      BadFileCase{.name = "81 bytes", .bytes = placesDb.substr(0, 81), .error = tooShort},
-                      BadFileCase{.name = "offset one past end",
-                                  .bytes = withFirstOffset(placesDb, placesSize - pdb::leadingBytes + 1),
-                                  .error = pastEnd},
-                      BadFileCase{.name = "offset far past end", .bytes = withFirstOffset(placesDb, 0x00010000),
-                                  .error = pastEnd},
-                      BadFileCase{.name = "largest offset", .bytes = withFirstOffset(placesDb, 0xFFFFFFFF),
-                                  .error = pastEnd}),
+    ::testing::Values(
+        BadFileCase{.name = "empty file", .bytes = "", .error = tooShort},
+        BadFileCase{.name = "header only", .bytes = placesDb.substr(0, 78), .error = tooShort},
+        BadFileCase{.name = "81 bytes", .bytes = placesDb.substr(0, 81), .error = tooShort},
+        BadFileCase{.name = "offset one past end",
+                    .bytes = withFirstOffset(placesDb, placesSize - pdb::leadingBytes + 1),
+                    .error = pastEnd},
+        BadFileCase{.name = "offset far past end", .bytes = withFirstOffset(placesDb, 0x00010000), .error = pastEnd},
+        BadFileCase{.name = "largest offset", .bytes = withFirstOffset(placesDb, 0xFFFFFFFF), .error = pastEnd}),
     testutil::byName);
 
 TEST_F(quilodumpDriver, RecordsStartingAtEndOfFileGiveEmptyCsv)
@@ -503,36 +537,92 @@ INSTANTIATE_TEST_SUITE_P(
     quilodump, ArgumentsTest,
     ::testing::Values(
         ArgsCase{.name = "help", .args = {"-h"}, .input = "", .status = 0, .err = banner + usage, .csvFile = ""},
-        ArgsCase{.name = "any dash option", .args = {"-x"}, .input = "", .status = 0, .err = banner + usage,
+        ArgsCase{
+            .name = "any dash option", .args = {"-x"}, .input = "", .status = 0, .err = banner + usage, .csvFile = ""},
+        ArgsCase{.name = "slash path asks for help",
+                 .args = {"/data/places.pdb"},
+                 .input = "",
+                 .status = 0,
+                 .err = banner + usage,
                  .csvFile = ""},
-        ArgsCase{.name = "slash path asks for help", .args = {"/data/places.pdb"}, .input = "", .status = 0,
-                 .err = banner + usage, .csvFile = ""},
-        ArgsCase{.name = "name", .args = {"places"}, .input = "", .status = 0, .err = banner + extracting("Places"),
+        ArgsCase{.name = "name",
+                 .args = {"places"},
+                 .input = "",
+                 .status = 0,
+                 .err = banner + extracting("Places"),
                  .csvFile = "Places.csv"},
-        ArgsCase{.name = "name with extension", .args = {"places.pdb"}, .input = "", .status = 0,
-                 .err = banner + extracting("Places"), .csvFile = "Places.csv"},
-        ArgsCase{.name = "one character name used", .args = {"a"}, .input = "", .status = 0,
-                 .err = banner + extracting("A"), .csvFile = "A.csv"},
-        ArgsCase{.name = "no argument, input ended", .args = {}, .input = "", .status = 0,
-                 .err = banner + prompt + extracting("Default"), .csvFile = "Default.csv"},
-        ArgsCase{.name = "no argument, empty answer", .args = {}, .input = "\n", .status = 0,
-                 .err = banner + prompt + extracting("Default"), .csvFile = "Default.csv"},
-        ArgsCase{.name = "one character answer", .args = {}, .input = "a\n", .status = 0,
-                 .err = banner + prompt + extracting("Default"), .csvFile = "Default.csv"},
-        ArgsCase{.name = "answer", .args = {}, .input = "places\n", .status = 0,
-                 .err = banner + prompt + extracting("Places"), .csvFile = "Places.csv"},
-        ArgsCase{.name = "answer with crlf", .args = {}, .input = "places\r\n", .status = 0,
-                 .err = banner + prompt + extracting("Places"), .csvFile = "Places.csv"},
-        ArgsCase{.name = "answer cut by end of input", .args = {}, .input = "places", .status = 0,
-                 .err = banner + prompt + extracting("Places"), .csvFile = "Places.csv"},
-        ArgsCase{.name = "two arguments ask", .args = {"a.pdb", "b"}, .input = "places\n", .status = 0,
-                 .err = banner + prompt + extracting("Places"), .csvFile = "Places.csv"},
-        ArgsCase{.name = "dash and more ask", .args = {"-h", "x"}, .input = "", .status = 0,
-                 .err = banner + prompt + extracting("Default"), .csvFile = "Default.csv"},
-        ArgsCase{.name = "three arguments ask", .args = {"x", "y", "z"}, .input = "x.pdb\n", .status = 0,
-                 .err = banner + prompt + extracting("X"), .csvFile = "X.csv"},
-        ArgsCase{.name = "answer not found", .args = {}, .input = "missing\n", .status = 1,
-                 .err = banner + prompt + "\nError: could not find missing.pdb\n", .csvFile = ""}),
+        ArgsCase{.name = "name with extension",
+                 .args = {"places.pdb"},
+                 .input = "",
+                 .status = 0,
+                 .err = banner + extracting("Places"),
+                 .csvFile = "Places.csv"},
+        ArgsCase{.name = "one character name used",
+                 .args = {"a"},
+                 .input = "",
+                 .status = 0,
+                 .err = banner + extracting("A"),
+                 .csvFile = "A.csv"},
+        ArgsCase{.name = "no argument, input ended",
+                 .args = {},
+                 .input = "",
+                 .status = 0,
+                 .err = banner + prompt + extracting("Default"),
+                 .csvFile = "Default.csv"},
+        ArgsCase{.name = "no argument, empty answer",
+                 .args = {},
+                 .input = "\n",
+                 .status = 0,
+                 .err = banner + prompt + extracting("Default"),
+                 .csvFile = "Default.csv"},
+        ArgsCase{.name = "one character answer",
+                 .args = {},
+                 .input = "a\n",
+                 .status = 0,
+                 .err = banner + prompt + extracting("Default"),
+                 .csvFile = "Default.csv"},
+        ArgsCase{.name = "answer",
+                 .args = {},
+                 .input = "places\n",
+                 .status = 0,
+                 .err = banner + prompt + extracting("Places"),
+                 .csvFile = "Places.csv"},
+        ArgsCase{.name = "answer with crlf",
+                 .args = {},
+                 .input = "places\r\n",
+                 .status = 0,
+                 .err = banner + prompt + extracting("Places"),
+                 .csvFile = "Places.csv"},
+        ArgsCase{.name = "answer cut by end of input",
+                 .args = {},
+                 .input = "places",
+                 .status = 0,
+                 .err = banner + prompt + extracting("Places"),
+                 .csvFile = "Places.csv"},
+        ArgsCase{.name = "two arguments ask",
+                 .args = {"a.pdb", "b"},
+                 .input = "places\n",
+                 .status = 0,
+                 .err = banner + prompt + extracting("Places"),
+                 .csvFile = "Places.csv"},
+        ArgsCase{.name = "dash and more ask",
+                 .args = {"-h", "x"},
+                 .input = "",
+                 .status = 0,
+                 .err = banner + prompt + extracting("Default"),
+                 .csvFile = "Default.csv"},
+        ArgsCase{.name = "three arguments ask",
+                 .args = {"x", "y", "z"},
+                 .input = "x.pdb\n",
+                 .status = 0,
+                 .err = banner + prompt + extracting("X"),
+                 .csvFile = "X.csv"},
+        ArgsCase{.name = "answer not found",
+                 .args = {},
+                 .input = "missing\n",
+                 .status = 1,
+                 .err = banner + prompt + "\nError: could not find missing.pdb\n",
+                 .csvFile = ""}),
     testutil::byName);
 
 TEST(quilodump, WriteFailureLeavesEarlierCsv)
@@ -596,13 +686,18 @@ TEST(quilodump, LoopKeepsEveryDefinedByte)
     }
     std::vector<pdb::LocationRecord> records;
     for (std::size_t at = 0; at < defined.size(); at += 17)
-        records.push_back(record({.name = defined.substr(at, 17), .elev = "\xb1" "3 m \x80"}));
+        records.push_back(record({.name = defined.substr(at, 17),
+                                  .elev = "\xb1"
+                                          "3 m \x80"}));
     TempDir dir;
     const std::string original = database("Places", records);
     dir.write("backup.pdb", original);
     auto r = testutil::run(QUILODUMP_BIN, {"backup.pdb"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(dir.read("Places.csv").find(",\xc2\xb1" "3 m \xe2\x82\xac,"), std::string::npos);  // written as UTF-8
+    EXPECT_NE(dir.read("Places.csv")
+                  .find(",\xc2\xb1"
+                        "3 m \xe2\x82\xac,"),
+              std::string::npos);  // written as UTF-8
     r = testutil::run(QUILOPACK_BIN, {"Places.csv", "Places", "n", "n"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("Warning"), std::string::npos) << r.out;
@@ -619,8 +714,10 @@ TEST(quilodump, LoopKeepsUtf8Text)
     const std::string csv =
         "Z\xc3\xbcrich,47:22.614,N,8:32.502,E,408 m,1,E,2\n"
         "Caf\xc3\xa9 de Flore,48:51.25,N,2:19.97,E,35 m,1,E,2\n"
-        "\xc3\x91" "and\xc3\xba,34:36.0,S,58:22.0,W,,3,W,0\n"
-        "\xc3\x98resund \xc2\xb1\xc2\xbd,55:34.0,N,12:49.0,E,\xe2\x80\x93" "5 m,1,E,2\n"
+        "\xc3\x91"
+        "and\xc3\xba,34:36.0,S,58:22.0,W,,3,W,0\n"
+        "\xc3\x98resund \xc2\xb1\xc2\xbd,55:34.0,N,12:49.0,E,\xe2\x80\x93"
+        "5 m,1,E,2\n"
         "\xe2\x82\xac \xe2\x80\x9cQ\xe2\x80\x9d \xe2\x80\x98s\xe2\x80\x99,1:0.0,N,2:0.0,E,,0,E,0\n"
         "\xc3\x80\xc3\x81\xc3\x82\xc3\x83\xc3\x84\xc3\x85\xc3\x86\xc3\x87\xc3\x88\xc3\x89\xc3\x8a\xc3\x8b"
         "\xc3\x8c\xc3\x8d\xc3\x8e\xc3\x8f\xc3\x90,1:0.0,N,2:0.0,E,,0,E,0\n";

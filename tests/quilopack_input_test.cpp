@@ -13,7 +13,10 @@ struct Piece {
     bool operator==(const Piece&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Piece& p) { return os << testing::PrintToString(p.text) << (p.ascii ? "" : " (high)"); }
+std::ostream& operator<<(std::ostream& os, const Piece& p)
+{
+    return os << testing::PrintToString(p.text) << (p.ascii ? "" : " (high)");
+}
 
 template <typename Reader>
 std::vector<Piece> pieces(const std::string& input)
@@ -53,8 +56,14 @@ TEST(quilopackInput, Pieces)
         {.name = "cr dropped before the cut", .input = "\r\r" + x84 + "\r\n", .want = {x84, "\n"}},
         {.name = "long line in pieces", .input = x84 + "yz\n", .want = {x84, "yz\n"}},
         {.name = "83 characters and line end fit", .input = x83 + "\n", .want = {x83 + "\n"}},
-        {.name = "ctrl-z ends input", .input = "a\nb\x1a" "c\nd\n", .want = {"a\n", "b"}},
-        {.name = "ctrl-z at line start", .input = "a\n\x1a" "b\n", .want = {"a\n"}},
+        {.name = "ctrl-z ends input",
+         .input = "a\nb\x1a"
+                  "c\nd\n",
+         .want = {"a\n", "b"}},
+        {.name = "ctrl-z at line start",
+         .input = "a\n\x1a"
+                  "b\n",
+         .want = {"a\n"}},
         {.name = "nul ends the text of its piece", .input = std::string("ab\0cd\nef\n", 9), .want = {"ab", "ef\n"}},
         {.name = "nul last in the input", .input = std::string("ab\0", 3), .want = {"ab"}},
         {.name = "nul as the 84th character", .input = x83 + std::string(1, '\0') + "y\n", .want = {x83, "y\n"}},

@@ -36,25 +36,29 @@ TEST_P(NumberReader, Reads)
     }
 }
 
-constexpr Number invalid(char c, double value = invalidNumber) { return {.value = value, .valid = false, .invalid = c}; }
+constexpr Number invalid(char c, double value = invalidNumber)
+{
+    return {.value = value, .valid = false, .invalid = c};
+}
 
-INSTANTIATE_TEST_SUITE_P(quilopack, NumberReader,
-    ::testing::Values(NumberCase{.name = "empty", .input = "", .want = {.value = 0}},
-                      NumberCase{.name = "integer", .input = "38", .want = {.value = 38}},
-                      NumberCase{.name = "trailing dot", .input = "38.", .want = {.value = 38}},
-                      NumberCase{.name = "leading dot", .input = ".5", .want = {.value = 0.5}},
-                      NumberCase{.name = "decimal", .input = "38.5", .want = {.value = 38.5}},
-                      NumberCase{.name = "minutes", .input = "38:30", .want = {.value = 38.5}},
-                      NumberCase{.name = "seconds", .input = "38:7:30", .want = {.value = 38.125}},
-                      NumberCase{.name = "minutes with fraction", .input = "38:7.38", .want = {.value = 38 + 7.38 / 60}},
-                      NumberCase{.name = "sign rejected", .input = "-38.5", .want = invalid('-')},
-                      NumberCase{.name = "leftmost invalid in integer part", .input = "3a8b", .want = invalid('a')},
-                      NumberCase{.name = "rightmost invalid in fraction", .input = "38.1x2y", .want = invalid('y')},
-                      NumberCase{.name = "second dot", .input = "38.1.2", .want = invalid('.')},
-                      NumberCase{.name = "colon in fraction", .input = "38.1:2", .want = invalid(':')},
-                      NumberCase{.name = "invalid after colon keeps degrees", .input = "38:x",
-                                 .want = invalid('x', 38 - 200.0 / 60)},
-                      NumberCase{.name = "high byte", .input = "3\xe9", .want = invalid('\xe9')}),
+INSTANTIATE_TEST_SUITE_P(
+    quilopack, NumberReader,
+    ::testing::Values(
+        NumberCase{.name = "empty", .input = "", .want = {.value = 0}},
+        NumberCase{.name = "integer", .input = "38", .want = {.value = 38}},
+        NumberCase{.name = "trailing dot", .input = "38.", .want = {.value = 38}},
+        NumberCase{.name = "leading dot", .input = ".5", .want = {.value = 0.5}},
+        NumberCase{.name = "decimal", .input = "38.5", .want = {.value = 38.5}},
+        NumberCase{.name = "minutes", .input = "38:30", .want = {.value = 38.5}},
+        NumberCase{.name = "seconds", .input = "38:7:30", .want = {.value = 38.125}},
+        NumberCase{.name = "minutes with fraction", .input = "38:7.38", .want = {.value = 38 + 7.38 / 60}},
+        NumberCase{.name = "sign rejected", .input = "-38.5", .want = invalid('-')},
+        NumberCase{.name = "leftmost invalid in integer part", .input = "3a8b", .want = invalid('a')},
+        NumberCase{.name = "rightmost invalid in fraction", .input = "38.1x2y", .want = invalid('y')},
+        NumberCase{.name = "second dot", .input = "38.1.2", .want = invalid('.')},
+        NumberCase{.name = "colon in fraction", .input = "38.1:2", .want = invalid(':')},
+        NumberCase{.name = "invalid after colon keeps degrees", .input = "38:x", .want = invalid('x', 38 - 200.0 / 60)},
+        NumberCase{.name = "high byte", .input = "3\xe9", .want = invalid('\xe9')}),
     byName);
 
 struct ConvertCase {
@@ -69,7 +73,8 @@ class Convert2DM : public ::testing::TestWithParam<ConvertCase> {};
 
 TEST_P(Convert2DM, Rewrites) { EXPECT_EQ(convert2DM(GetParam().input), GetParam().want); }
 
-INSTANTIATE_TEST_SUITE_P(quilopack, Convert2DM,
+INSTANTIATE_TEST_SUITE_P(
+    quilopack, Convert2DM,
     ::testing::Values(ConvertCase{.name = "half degree", .input = "38.5", .want = "38:30.0"},
                       ConvertCase{.name = "short minutes", .input = "38.123", .want = "38:7.38"},
                       ConvertCase{.name = "three digit degrees", .input = "122.4194", .want = "122:25.164"},
@@ -265,7 +270,8 @@ TEST_P(ReaderLine, ReportsAndStores)
 
 const std::string E = "Error in location: ";
 
-INSTANTIATE_TEST_SUITE_P(quilopack, ReaderLine,
+INSTANTIATE_TEST_SUITE_P(
+    quilopack, ReaderLine,
     ::testing::Values(LineCase{.name = "example converted",
                                .line = "Home,38.8977,N,77.0365,W,17 m,5,W,4\n",
                                .fields = {"Home", "38:53.862", "77:2.19", "17 m", "5"},
@@ -418,7 +424,9 @@ TEST(quilopackStoreRecords, SortsByUnsignedBytesNewestFirst)
          .input = place("Old Mill Stream A", 0) + place("Old Mill Stream AB", 1) + place("Old Mill Stream AC", 2) +
                   place("Old Mill Stream", 3),
          .want = {"Old Mill Stream/3", "Old Mill Stream A/2", "Old Mill Stream A/1", "Old Mill Stream A/0"}},
-        {.name = "equal empty names", .input = place("", 0) + place("x", 1) + place("", 2), .want = {"/2", "/0", "x/1"}},
+        {.name = "equal empty names",
+         .input = place("", 0) + place("x", 1) + place("", 2),
+         .want = {"/2", "/0", "x/1"}},
         {.name = "no lines", .input = "", .want = {}},
     };
     for (const auto& c : cases)
@@ -443,9 +451,20 @@ TEST(quilopackStoreRecords, EqualNamesComeOutInReverseInputOrder)
 // by falling line number (kept in the latitude field).
 TEST(quilopackStoreRecords, SortsManyLinesByNameThenNewestFirst)
 {
-    const std::vector<std::string> names{"Harbour", "Harbour Light", "Harbour Lights", "Harbour Lighthous",
-                                         "Harbour Lighthouse", "harbour", "Mill", "Mil", "M", "Old Mill Stream A",
-                                         "Old Mill Stream B", "Old Mill StreamA", "\xe9t\xe9", "Zebra"};
+    const std::vector<std::string> names{"Harbour",
+                                         "Harbour Light",
+                                         "Harbour Lights",
+                                         "Harbour Lighthous",
+                                         "Harbour Lighthouse",
+                                         "harbour",
+                                         "Mill",
+                                         "Mil",
+                                         "M",
+                                         "Old Mill Stream A",
+                                         "Old Mill Stream B",
+                                         "Old Mill StreamA",
+                                         "\xe9t\xe9",
+                                         "Zebra"};
     std::string csv;
     const std::size_t lines = 2000;  // past the point where the reader takes room for all
     for (std::size_t i = 0; i < lines; ++i)
@@ -483,7 +502,8 @@ TEST(quilopackStoreRecords, LongLinesAndLineEnds)
     ASSERT_EQ(line84.size(), 84u);
     const Case cases[] = {
         {.name = "last line without a line end", .input = line84, .reports = ""},
-        {.name = "the line end becomes a second, empty line", .input = line84 + "\r\n",
+        {.name = "the line end becomes a second, empty line",
+         .input = line84 + "\r\n",
          .reports = "Error in location:  -- not enough fields.\n"},
     };
     for (const auto& c : cases) {
@@ -504,7 +524,7 @@ struct CharsetCase {
     std::string input;               // the whole file
     std::vector<std::string> names;  // of the kept records, in input order
     std::string reports = "";
-    bool failed = false;             // an error, not only a warning, was reported
+    bool failed = false;  // an error, not only a warning, was reported
 };
 
 std::ostream& operator<<(std::ostream& os, const CharsetCase& c) { return os << c.name; }
@@ -533,24 +553,40 @@ const std::string rest = ",47.3769,N,8.5417,E,408 m,1,E,0";
 const std::string W = "Warning in location: ";
 const std::string lacks = " -- characters the handheld cannot show were stored as '?'.\n";
 // 17 accented letters, 34 bytes in UTF-8.
-const std::string accented17 = "\xc3\x80\xc3\x81\xc3\x82\xc3\x83\xc3\x84\xc3\x85\xc3\x86\xc3\x87\xc3\x88"
-                               "\xc3\x89\xc3\x8a\xc3\x8b\xc3\x8c\xc3\x8d\xc3\x8e\xc3\x8f\xc3\x90";
+const std::string accented17 =
+    "\xc3\x80\xc3\x81\xc3\x82\xc3\x83\xc3\x84\xc3\x85\xc3\x86\xc3\x87\xc3\x88"
+    "\xc3\x89\xc3\x8a\xc3\x8b\xc3\x8c\xc3\x8d\xc3\x8e\xc3\x8f\xc3\x90";
 // 84 characters, 85 bytes: the last character, an 'é' after the DLS digit, spans bytes 84 and 85.
 const std::string accented84 = "Home,38.5,N,77.0,W," + std::string(58, ' ') + ",5,W,4\xc3\xa9";
 
-INSTANTIATE_TEST_SUITE_P(quilopack, ReaderCharset,
+INSTANTIATE_TEST_SUITE_P(
+    quilopack, ReaderCharset,
     ::testing::Values(
         CharsetCase{.name = "ascii unchanged",
                     .input = "Zurich" + rest + "\nO'Hare?" + rest + "\n",
                     .names = {"Zurich", "O'Hare?"}},
         CharsetCase{.name = "latin accents",
-                    .input = "Z\xc3\xbcrich" + rest + "\nCaf\xc3\xa9" + rest + "\n\xc3\x91" "and\xc3\xba" + rest +
-                             "\n\xc3\x98resund" + rest + "\n",
-                    .names = {"Z\xfcrich", "Caf\xe9", "\xd1" "and\xfa", "\xd8resund"}},
+                    .input = "Z\xc3\xbcrich" + rest + "\nCaf\xc3\xa9" + rest +
+                             "\n\xc3\x91"
+                             "and\xc3\xba" +
+                             rest + "\n\xc3\x98resund" + rest + "\n",
+                    .names = {"Z\xfcrich", "Caf\xe9",
+                              "\xd1"
+                              "and\xfa",
+                              "\xd8resund"}},
         CharsetCase{.name = "euro sign and typographic quotes",
-                    .input = "5 \xe2\x82\xac \xe2\x80\x9c" "Bar\xe2\x80\x9d \xe2\x80\x98x\xe2\x80\x99" + rest +
-                             "\nA\xe2\x80\x93" "B\xe2\x80\x94" "C\xe2\x80\xa6\xc5\x93\xc5\xb8" + rest + "\n",
-                    .names = {"5 \x80 \x93" "Bar\x94 \x91x\x92", "A\x96" "B\x97" "C\x85\x9c\x9f"}},
+                    .input = "5 \xe2\x82\xac \xe2\x80\x9c"
+                             "Bar\xe2\x80\x9d \xe2\x80\x98x\xe2\x80\x99" +
+                             rest +
+                             "\nA\xe2\x80\x93"
+                             "B\xe2\x80\x94"
+                             "C\xe2\x80\xa6\xc5\x93\xc5\xb8" +
+                             rest + "\n",
+                    .names = {"5 \x80 \x93"
+                              "Bar\x94 \x91x\x92",
+                              "A\x96"
+                              "B\x97"
+                              "C\x85\x9c\x9f"}},
         CharsetCase{.name = "characters outside the set become '?'",
                     .input = "\xe6\x9d\xb1\xe4\xba\xac" + rest + "\n\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1" +
                              rest + "\nOK?" + rest + "\n",
@@ -582,9 +618,8 @@ INSTANTIATE_TEST_SUITE_P(quilopack, ReaderCharset,
         CharsetCase{.name = "byte-order mark and crlf",
                     .input = "\xef\xbb\xbfZ\xc3\xbcrich" + rest + "\r\nCaf\xc3\xa9" + rest + "\r\n",
                     .names = {"Z\xfcrich", "Caf\xe9"}},
-        CharsetCase{.name = "byte-order mark before ascii",
-                    .input = "\xef\xbb\xbfHome" + rest + "\r\n",
-                    .names = {"Home"}},
+        CharsetCase{
+            .name = "byte-order mark before ascii", .input = "\xef\xbb\xbfHome" + rest + "\r\n", .names = {"Home"}},
         CharsetCase{.name = "byte-order mark only at the start",
                     .input = "Home" + rest + "\n\xef\xbb\xbfHome" + rest + "\n",
                     .names = {"Home", "?Home"},

@@ -81,7 +81,8 @@ TEST_P(Run, Behaves)
 
 const std::string tooLong(96, 'x');
 
-INSTANTIATE_TEST_SUITE_P(quilopack, Run,
+INSTANTIATE_TEST_SUITE_P(
+    quilopack, Run,
     ::testing::Values(RunCase{.name = "help", .args = {"-h"}, .err = usage},
                       RunCase{.name = "slash option", .args = {"/x"}, .err = usage},
                       RunCase{.name = "absolute path is an option", .args = {"/data/places.csv", "out"}, .err = usage},

@@ -14,7 +14,10 @@ std::string bytes(std::initializer_list<int> values)
     return s;
 }
 
-std::string be32(std::uint32_t v) { return bytes({int(v >> 24 & 255), int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)}); }
+std::string be32(std::uint32_t v)
+{
+    return bytes({int(v >> 24 & 255), int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)});
+}
 
 std::string database(const std::string& name, const std::vector<pdb::LocationRecord>& records, std::uint32_t now)
 {

@@ -39,9 +39,10 @@ void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
-const std::string expected = "Harbour Light,44.6412,N,63.5725,W,12 m,0,W,0\n"
-                             "Fish & Chips,51.4816,N,0.0076,W,,0,W,0\n"
-                             "Caf\xc3\xa9 du Port,10.5,S,0,E, m,0,W,0\n";
+const std::string expected =
+    "Harbour Light,44.6412,N,63.5725,W,12 m,0,W,0\n"
+    "Fish & Chips,51.4816,N,0.0076,W,,0,W,0\n"
+    "Caf\xc3\xa9 du Port,10.5,S,0,E, m,0,W,0\n";
 
 TEST_P(LayoutTest, SameCsv)
 {
@@ -64,40 +65,42 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-const std::string perLine = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<gpx version=\"1.1\" creator=\"desktop\">\n"
-                            "<wpt lat=\"44.6412\" lon=\"-63.5725\">\n"
-                            "  <ele>12</ele>\n"
-                            "  <name>LIGHT</name>\n"
-                            "  <desc>Harbour Light</desc>\n"
-                            "</wpt>\n"
-                            "<wpt lat=\"51.4816\" lon=\"-0.0076\">\n"
-                            "  <name>Fish &amp; Chips</name>\n"
-                            "</wpt>\n"
-                            "<wpt lat=\"-10.5\" lon=\"0\">\n"
-                            "  <ele></ele>\n"
-                            "  <desc>Caf&#233; du Port</desc>\n"
-                            "</wpt>\n"
-                            "</gpx>\n";
+const std::string perLine =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<gpx version=\"1.1\" creator=\"desktop\">\n"
+    "<wpt lat=\"44.6412\" lon=\"-63.5725\">\n"
+    "  <ele>12</ele>\n"
+    "  <name>LIGHT</name>\n"
+    "  <desc>Harbour Light</desc>\n"
+    "</wpt>\n"
+    "<wpt lat=\"51.4816\" lon=\"-0.0076\">\n"
+    "  <name>Fish &amp; Chips</name>\n"
+    "</wpt>\n"
+    "<wpt lat=\"-10.5\" lon=\"0\">\n"
+    "  <ele></ele>\n"
+    "  <desc>Caf&#233; du Port</desc>\n"
+    "</wpt>\n"
+    "</gpx>\n";
 
 const std::string oneLine = replaceAll(replaceAll(perLine, "\n  ", ""), ">\n<", "><");
 
-INSTANTIATE_TEST_SUITE_P(quiloway, LayoutTest,
+INSTANTIATE_TEST_SUITE_P(
+    quiloway, LayoutTest,
     ::testing::Values(
-        LayoutCase{"one element per line", perLine},
-        LayoutCase{"one line as handhelds write", oneLine},
+        LayoutCase{"one element per line", perLine}, LayoutCase{"one line as handhelds write", oneLine},
         LayoutCase{"one line without a line end", oneLine.substr(0, oneLine.size() - 1)},
         LayoutCase{"attributes on their own lines",
                    replaceAll(replaceAll(perLine, "<wpt lat=", "<wpt\n    lat="), "\" lon=", "\"\n    lon =\t")},
         LayoutCase{"single quotes and lon first",
-                   replaceAll(replaceAll(replaceAll(perLine, "lat=\"44.6412\" lon=\"-63.5725\"", "lon='-63.5725' lat='44.6412'"),
+                   replaceAll(replaceAll(replaceAll(perLine, "lat=\"44.6412\" lon=\"-63.5725\"",
+                                                    "lon='-63.5725' lat='44.6412'"),
                                          "lat=\"51.4816\" lon=\"-0.0076\"", "lon='-0.0076' lat='51.4816'"),
                               "lat=\"-10.5\" lon=\"0\"", "lon='0' lat='-10.5'")},
-        LayoutCase{"other attributes around",
-                   replaceAll(perLine, "<wpt lat=", "<wpt xml:id=\"a\" lat=")},
+        LayoutCase{"other attributes around", replaceAll(perLine, "<wpt lat=", "<wpt xml:id=\"a\" lat=")},
         LayoutCase{"prefixed names",
-                   replaceAll(replaceAll(replaceAll(replaceAll(perLine, "<gpx ", "<g:gpx xmlns:g=\"http://www.topografix.com/GPX/1/1\" "),
-                                                   "</gpx>", "</g:gpx>"),
+                   replaceAll(replaceAll(replaceAll(replaceAll(perLine, "<gpx ",
+                                                               "<g:gpx xmlns:g=\"http://www.topografix.com/GPX/1/1\" "),
+                                                    "</gpx>", "</g:gpx>"),
                                          "<wpt", "<g:wpt"),
                               "</wpt>", "</g:wpt>")},
         LayoutCase{"comments and cdata holding waypoint-like text",
@@ -118,8 +121,9 @@ INSTANTIATE_TEST_SUITE_P(quiloway, LayoutTest,
                    replaceAll(replaceAll(replaceAll(perLine, "<wpt lat=", "<wpt\tlat\t=\t"), "\">\n", "\"\t>\n"),
                               "</wpt>", "</wpt\t>")},
         LayoutCase{"route and track points around",
-                   replaceAll(perLine, "</gpx>", "<rte><rtept lat=\"1\" lon=\"2\"><desc>R</desc></rtept></rte>"
-                                                 "<trk><trkseg><trkpt lat=\"3\" lon=\"4\"/></trkseg></trk></gpx>")}),
+                   replaceAll(perLine, "</gpx>",
+                              "<rte><rtept lat=\"1\" lon=\"2\"><desc>R</desc></rtept></rte>"
+                              "<trk><trkseg><trkpt lat=\"3\" lon=\"4\"/></trkseg></trk></gpx>")}),
     testutil::byName);
 
 // ---- generated GPX against expat
@@ -162,9 +166,12 @@ private:
     std::string lineEnds(const std::string& gpx)
     {
         switch (pick(4)) {
-        case 0: return replaceAll(gpx, "\n", "\r\n");
-        case 1: return replaceAll(replaceAll(gpx, "\r\n", "\n"), "\n", "\r");
-        default: return gpx;
+        case 0:
+            return replaceAll(gpx, "\n", "\r\n");
+        case 1:
+            return replaceAll(replaceAll(gpx, "\r\n", "\n"), "\n", "\r");
+        default:
+            return gpx;
         }
     }
 
@@ -184,10 +191,35 @@ private:
 
     std::string text()
     {
-        static const std::vector<std::string> pieces{
-            "Harbour", "Light", " ", "  ", "\n", "\t", ",", "&amp;", "&lt;", "&gt;", "&quot;", "&apos;",
-            "&#233;", "&#x2192;", "&#x1F600;", "\xc3\xa9", "\xe5\xa1\x94", "<![CDATA[a<b]]>", "<!-- c -->",
-            "<b>x</b>", "<?pi x?>", "0123456789", "&#9;", "&#13;", "&#127;", "]]&gt;", "-->", "'", "\""};
+        static const std::vector<std::string> pieces{"Harbour",
+                                                     "Light",
+                                                     " ",
+                                                     "  ",
+                                                     "\n",
+                                                     "\t",
+                                                     ",",
+                                                     "&amp;",
+                                                     "&lt;",
+                                                     "&gt;",
+                                                     "&quot;",
+                                                     "&apos;",
+                                                     "&#233;",
+                                                     "&#x2192;",
+                                                     "&#x1F600;",
+                                                     "\xc3\xa9",
+                                                     "\xe5\xa1\x94",
+                                                     "<![CDATA[a<b]]>",
+                                                     "<!-- c -->",
+                                                     "<b>x</b>",
+                                                     "<?pi x?>",
+                                                     "0123456789",
+                                                     "&#9;",
+                                                     "&#13;",
+                                                     "&#127;",
+                                                     "]]&gt;",
+                                                     "-->",
+                                                     "'",
+                                                     "\""};
         std::string t;
         const int n = pick(8);
         for (int i = 0; i < n; ++i)
@@ -235,10 +267,17 @@ private:
         const int n = pick(6);
         for (int i = 0; i < n; ++i) {
             switch (pick(5)) {
-            case 0: w += "<link href=\"h\">" + element("desc") + element("text") + "</link>"; break;
-            case 1: w += "<extensions>" + element("name") + element("ele") + "</extensions>"; break;
-            case 2: w += "<!-- <wpt lat=\"1\" lon=\"2\"> -->"; break;
-            default: w += element(children[static_cast<std::size_t>(pick(static_cast<int>(children.size())))]);
+            case 0:
+                w += "<link href=\"h\">" + element("desc") + element("text") + "</link>";
+                break;
+            case 1:
+                w += "<extensions>" + element("name") + element("ele") + "</extensions>";
+                break;
+            case 2:
+                w += "<!-- <wpt lat=\"1\" lon=\"2\"> -->";
+                break;
+            default:
+                w += element(children[static_cast<std::size_t>(pick(static_cast<int>(children.size())))]);
             }
             w += space();
         }
@@ -248,10 +287,14 @@ private:
     std::string other()
     {
         switch (pick(4)) {
-        case 0: return "<rte><rtept lat=\"1\" lon=\"2\">" + element("desc") + "</rtept></rte>" + space();
-        case 1: return "<!-- " + text() + " -->" + space();
-        case 2: return "<metadata>" + element("name") + element("desc") + "</metadata>" + space();
-        default: return "<?app <wpt lat=\"3\" lon=\"4\"> ?>" + space();
+        case 0:
+            return "<rte><rtept lat=\"1\" lon=\"2\">" + element("desc") + "</rtept></rte>" + space();
+        case 1:
+            return "<!-- " + text() + " -->" + space();
+        case 2:
+            return "<metadata>" + element("name") + element("desc") + "</metadata>" + space();
+        default:
+            return "<?app <wpt lat=\"3\" lon=\"4\"> ?>" + space();
         }
     }
 

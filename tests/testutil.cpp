@@ -7,9 +7,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <signal.h>
 #include <sstream>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,7 +81,8 @@ Child::Child(const std::string& program, const std::vector<std::string>& args, c
     }
     const std::string& outName = options.outputPath.empty() ? outPath : options.outputPath;
     const int in = ::open(inPath.c_str(), O_RDONLY);
-    const int out = options.outputPipeClosed ? pipeEnds[1] : ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out =
+        options.outputPipeClosed ? pipeEnds[1] : ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0)
         ::_exit(126);
@@ -102,7 +103,8 @@ Child::Child(const std::string& program, const std::vector<std::string>& args, c
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     constexpr uid_t nobody = 65534;
-    if (options.unprivileged && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+    if (options.unprivileged && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
         ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args)

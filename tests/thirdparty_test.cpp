@@ -106,8 +106,8 @@ std::string csvText(const std::vector<Place>& places)
 {
     std::string csv;
     for (const Place& p : places)
-        csv += (p.text.empty() ? p.name : p.text) + "," + p.lat + "," + p.ns + "," + p.lon + "," + p.ew + "," + p.elev + "," + p.gmt + "," + p.gmtew +
-               "," + std::to_string(p.dls) + "\n";
+        csv += (p.text.empty() ? p.name : p.text) + "," + p.lat + "," + p.ns + "," + p.lon + "," + p.ew + "," + p.elev +
+               "," + p.gmt + "," + p.gmtew + "," + std::to_string(p.dls) + "\n";
     return csv;
 }
 
@@ -154,10 +154,13 @@ const std::vector<Place> mixedSorted{mixed[2], mixed[4], mixed[1], mixed[3], mix
 // Names in UTF-8 in the CSV file, in code page 1252 in the records.
 const std::vector<Place> accented{
     {"Caf\xe9 de Flore", "48:51.25", 'N', "2:19.97", 'E', "35 m", "1", 'E', 2, "Caf\xc3\xa9 de Flore"},
-    {"\xd1" "and\xfa", "34:36", 'S', "58:22", 'W', "", "3", 'W', 0, "\xc3\x91" "and\xc3\xba"},
+    {"\xd1"
+     "and\xfa",
+     "34:36", 'S', "58:22", 'W', "", "3", 'W', 0,
+     "\xc3\x91"
+     "and\xc3\xba"},
     {"\xd8resund", "55:34", 'N', "12:49", 'E', "", "1", 'E', 2, "\xc3\x98resund"},
-    {"\x80 \x93Quote\x94", "1", 'N', "2", 'E', "3 m", "4", 'E', 5,
-     "\xe2\x82\xac \xe2\x80\x9cQuote\xe2\x80\x9d"},
+    {"\x80 \x93Quote\x94", "1", 'N', "2", 'E', "3 m", "4", 'E', 5, "\xe2\x82\xac \xe2\x80\x9cQuote\xe2\x80\x9d"},
     {"\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce\xcf\xd0", "1", 'N', "2", 'E', "", "0", 'E', 0,
      "\xc3\x80\xc3\x81\xc3\x82\xc3\x83\xc3\x84\xc3\x85\xc3\x86\xc3\x87\xc3\x88\xc3\x89\xc3\x8a\xc3\x8b"
      "\xc3\x8c\xc3\x8d\xc3\x8e\xc3\x8f\xc3\x90"},
@@ -176,8 +179,8 @@ std::vector<Place> manyPlaces(int count)
         std::string number = std::to_string(i);
         number.insert(0, 4 - number.size(), '0');
         places.push_back({"Place " + number, std::to_string(i % 90) + ":" + number, i % 2 ? 'N' : 'S',
-                          std::to_string(i % 180) + "." + number, i % 3 ? 'E' : 'W', number + " m", std::to_string(i % 13),
-                          i % 5 ? 'W' : 'E', i % 7});
+                          std::to_string(i % 180) + "." + number, i % 3 ? 'E' : 'W', number + " m",
+                          std::to_string(i % 13), i % 5 ? 'W' : 'E', i % 7});
     }
     return places;
 }
@@ -245,7 +248,8 @@ PdbDump packAndLoad(const TempDir& dir, const std::vector<std::string>& args, co
     EXPECT_EQ(db.header["records"], std::to_string(n));
     EXPECT_EQ(db.records.size(), n) << db.err;
     for (std::size_t i = 0; i < std::min(n, db.records.size()); ++i) {
-        const std::string expected = hex(i < leadingRecords.size() ? leadingRecords[i] : recordBytes(stored[i - leadingRecords.size()]));
+        const std::string expected =
+            hex(i < leadingRecords.size() ? leadingRecords[i] : recordBytes(stored[i - leadingRecords.size()]));
         EXPECT_EQ(db.records[i].id, i + 1);
         EXPECT_EQ(db.records[i].hex, expected) << "record " << i + 1;
         if (db.records[i].hex != expected)
@@ -278,20 +282,33 @@ TEST_P(PalmPdbReadsTest, DatabaseFromQuilopack)
 // Degree-minute text stays as it is when converted.
 const Place southEast{"Cape Point", "34:21.42", 'S', "18:29.82", 'E', "238 m", "2", 'E', 0};
 
-INSTANTIATE_TEST_SUITE_P(quilopack, PalmPdbReadsTest,
-    ::testing::Values(PackCase{"no locations", {"places.csv", "Empty"}, "Empty.pdb", "Empty", {}, {}},
-                      PackCase{"one location", {"places.csv", "Home"}, "Home.pdb", "Home", {home}, {home}},
-                      PackCase{"sorted and converted", {"places.csv", "Places"}, "Places.pdb", "Places",
-                               {home, southEast}, {southEast, home}},
-                      PackCase{"unsorted", {"places.csv", "Places", "n", "n"}, "Places.pdb", "Places", mixed, mixed},
-                      PackCase{"sorted", {"places.csv", "Places", "y", "n"}, "Places.pdb", "Places", mixed, mixedSorted},
-                      PackCase{"accented names", {"places.csv", "Places", "n", "n"}, "Places.pdb", "Places",
-                               accented, accented},
-                      PackCase{"name outside the set", {"places.csv", "Places", "n", "n"}, "Places.pdb", "Places",
-                               {home, tokyo}, {home, tokyo}},
-                      PackCase{"name of 12 characters", {"places.csv", "AVeryLongDatabaseName"}, "AVeryLongDat.pdb",
-                               "AVeryLongDat", {home}, {home}},
-                      PackCase{"empty name", {"places.csv", ".pdb"}, ".pdb", "", {home}, {home}}),
+INSTANTIATE_TEST_SUITE_P(
+    quilopack, PalmPdbReadsTest,
+    ::testing::Values(
+        PackCase{"no locations", {"places.csv", "Empty"}, "Empty.pdb", "Empty", {}, {}},
+        PackCase{"one location", {"places.csv", "Home"}, "Home.pdb", "Home", {home}, {home}},
+        PackCase{"sorted and converted",
+                 {"places.csv", "Places"},
+                 "Places.pdb",
+                 "Places",
+                 {home, southEast},
+                 {southEast, home}},
+        PackCase{"unsorted", {"places.csv", "Places", "n", "n"}, "Places.pdb", "Places", mixed, mixed},
+        PackCase{"sorted", {"places.csv", "Places", "y", "n"}, "Places.pdb", "Places", mixed, mixedSorted},
+        PackCase{"accented names", {"places.csv", "Places", "n", "n"}, "Places.pdb", "Places", accented, accented},
+        PackCase{"name outside the set",
+                 {"places.csv", "Places", "n", "n"},
+                 "Places.pdb",
+                 "Places",
+                 {home, tokyo},
+                 {home, tokyo}},
+        PackCase{"name of 12 characters",
+                 {"places.csv", "AVeryLongDatabaseName"},
+                 "AVeryLongDat.pdb",
+                 "AVeryLongDat",
+                 {home},
+                 {home}},
+        PackCase{"empty name", {"places.csv", ".pdb"}, ".pdb", "", {home}, {home}}),
     testutil::byName);
 
 using quilopackPalmPdb = PalmPdbTest;
@@ -345,9 +362,9 @@ INSTANTIATE_TEST_SUITE_P(quilodump, PalmPdbWritesTest,
 
 // gpsbabel writes coordinates with nine decimals and elevations with three.
 struct Waypoint {
-    std::string name;     // the short name, not used by quiloway
-    std::string desc;     // becomes the location name
-    std::string lat;      // as written in GPX
+    std::string name;  // the short name, not used by quiloway
+    std::string desc;  // becomes the location name
+    std::string lat;   // as written in GPX
     std::string lon;
     std::string ele;      // empty: none
     std::string csvName;  // the desc as read from the GPX, cut to 17 characters
@@ -428,8 +445,9 @@ std::string xmlText(const std::string& text)
 // The table as GPX whose waypoint lines give lon before lat.
 std::string lonFirstGpx()
 {
-    std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<gpx version=\"1.1\" creator=\"quilo tests\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    std::string gpx =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<gpx version=\"1.1\" creator=\"quilo tests\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
     for (const Waypoint& w : table) {
         gpx += "<wpt lon=\"" + w.lon + "\" lat=\"" + w.lat + "\">\n";
         if (!w.ele.empty())
