@@ -103,25 +103,32 @@ void fromUtf8(std::string_view utf8, Handheld& h)
     }
 }
 
-char* toUtf8(unsigned char byte, char* out)
+char32_t unicodeOf(unsigned char byte) { return byte >= highStart && byte < highEnd ? high[byte - highStart] : byte; }
+
+char* encodeUtf8(char32_t c, char* out)
 {
-    char32_t cp = byte;
-    if (byte >= highStart && byte < highEnd) {
-        cp = high[byte - highStart];
-        if (cp == 0)
-            return out;
-    }
-    if (cp < 0x80) {
-        *out++ = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        *out++ = static_cast<char>(0xC0 | cp >> 6);
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | c >> 6);
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | c >> 12);
+        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        *out++ = static_cast<char>(0xE0 | cp >> 12);
-        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xF0 | c >> 18);
+        *out++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
     return out;
+}
+
+char* toUtf8(unsigned char byte, char* out)
+{
+    const char32_t c = unicodeOf(byte);
+    return c == 0 && byte != 0 ? out : encodeUtf8(c, out);
 }
 
 }  // namespace charset

@@ -44,6 +44,14 @@ struct Handheld {
 // Fills h, whose room is reused from line to line.
 void fromUtf8(std::string_view utf8, Handheld& h);
 
+// The Unicode character of a handheld byte; 0 for a byte the set leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+char32_t unicodeOf(unsigned char byte);
+
+// Writes a character as UTF-8 to out, which has room for 4 bytes; returns
+// the position after it.
+char* encodeUtf8(char32_t c, char* out);
+
 // Appends the UTF-8 form of one handheld byte to out and returns the position
 // after it; a byte the set leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
 // appends nothing.

@@ -1,7 +1,6 @@
 #include "blockreader.h"
 
 #include "charset.h"
-#include "utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -41,13 +40,6 @@ std::string declaredEncoding(std::string_view start)
     decl.remove_prefix(1);
     return std::string(decl.substr(0, decl.find(quote)));
 }
-
-// Unicode code points of windows-1252 bytes 0x80 to 0x9F; the five bytes it
-// leaves undefined keep their ISO-8859-1 meaning.
-constexpr std::array<char16_t, 32> windows1252{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                               0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 }  // namespace
 
@@ -133,10 +125,11 @@ bool BlockReader::next(std::string_view& block)
     std::size_t n = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(start[i]);
+        // A byte windows-1252 leaves undefined keeps its ISO-8859-1 meaning.
         char32_t c = byte;
-        if (encoding_ == Encoding::windows1252 && byte >= 0x80 && byte < 0xA0)
-            c = windows1252[byte - 0x80];
-        n += encodeUtf8(c, converted_.data() + n);
+        if (encoding_ == Encoding::windows1252 && charset::unicodeOf(byte) != 0)
+            c = charset::unicodeOf(byte);
+        n = static_cast<std::size_t>(charset::encodeUtf8(c, converted_.data() + n) - converted_.data());
     }
     converted_[n] = '<';
     block = std::string_view(converted_.data(), n);

@@ -1,6 +1,6 @@
 #include "xmlreference.h"
 
-#include "utf8.h"
+#include "charset.h"
 
 #include <array>
 #include <utility>
@@ -50,6 +50,6 @@ bool decodeReference(std::string_view name, std::string& out)
     if (!isXmlChar(c))
         return false;
     std::array<char, 4> bytes{};
-    out.append(bytes.data(), encodeUtf8(c, bytes.data()));
+    out.append(bytes.data(), charset::encodeUtf8(c, bytes.data()));
     return true;
 }
