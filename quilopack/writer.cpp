@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
+#include <chrono>
 
 using pdb::Byte;
 
-std::uint32_t palmNow() { return static_cast<std::uint32_t>(std::time(nullptr)) + pdb::palmEpochOffset; }
+// The system clock, not time(): time() may read a coarser clock that lags it
+// by up to a tick, so the two would disagree just after a second begins.
+std::uint32_t palmNow()
+{
+    const auto unix = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    return static_cast<std::uint32_t>(unix.time_since_epoch().count()) + pdb::palmEpochOffset;
+}
 
 void writeHeader(std::ostream& fd, std::string_view name, std::uint16_t version, std::string_view dbType,
                  std::string_view creatorID, std::uint16_t numRecords, std::uint32_t now)

@@ -5,8 +5,8 @@
 #include "testutil.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -226,9 +226,12 @@ PdbDump packAndLoad(const TempDir& dir, const std::vector<std::string>& args, co
                     const std::string& file, const std::string& dbName, const std::vector<Place>& stored)
 {
     dir.write("places.csv", csvText(places));
-    const std::time_t before = std::time(nullptr);
+    const auto unixSeconds = [] {
+        return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()).time_since_epoch().count();
+    };
+    const auto before = unixSeconds();
     const auto pack = run(QUILOPACK_BIN, args, dir.path());
-    const std::time_t after = std::time(nullptr);
+    const auto after = unixSeconds();
     EXPECT_EQ(pack.status, 0) << pack.out << pack.err;
 
     PdbDump db = loadWithPalmPdb(dir, file);
