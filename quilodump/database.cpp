@@ -4,7 +4,6 @@
 #include "pdb.h"
 #include "stages.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -13,13 +12,14 @@
 namespace {
 
 constexpr std::size_t offsetSize = 4;  // the first list entry's data offset
-// Records read at a time: a few at first, so a small file costs little, then
-// twice as many at each read up to the most.
-constexpr std::size_t firstRecordsPerBlock = 16;
-constexpr std::size_t recordsPerBlock = 1024;
-// The lines are gathered in a buffer of at most this size and written as one
-// block whenever the next line might not fit.
-constexpr std::size_t csvBlockSize = 128 * 1024;
+// Records read at a time into one buffer, and the room for CSV lines in
+// another, where they gather until the next line might not fit and are then
+// written as one block. Both are reused, so memory stays the same whatever the
+// file's size, and small: each fresh page costs more than converting
+// the records it holds. Every block but the last is at least the output
+// file's own 64 KiB buffer, so it goes to the file without being copied there.
+constexpr std::size_t recordsPerBlock = 512;
+constexpr std::size_t csvBlockSize = 64 * 1024 + maxCsvLine;
 
 enum class Read { complete, shortFile, error };
 
@@ -60,8 +60,8 @@ DatabaseError findRecords(std::istream& db, std::string& storedName)
 
 DatabaseError copyRecords(std::istream& db, std::ostream& csv)
 {
-    std::vector<pdb::LocationRecord> records(firstRecordsPerBlock);
-    std::vector<char> lines(firstRecordsPerBlock * maxCsvLine);
+    std::vector<pdb::LocationRecord> records(recordsPerBlock);
+    std::vector<char> lines(csvBlockSize);
     std::size_t used = 0;  // bytes of lines filled
     const auto writeLines = [&] {
         stages::enter(stages::Stage::write);
@@ -86,10 +86,6 @@ DatabaseError copyRecords(std::istream& db, std::ostream& csv)
         if (got % pdb::recordSize != 0) {
             writeLines();
             return DatabaseError::truncated;
-        }
-        if (records.size() < recordsPerBlock) {
-            records.resize(records.size() * 2);
-            lines.resize(std::min(lines.size() * 2, csvBlockSize));
         }
     }
     writeLines();

@@ -1,9 +1,11 @@
 #include "formatter.h"
 
 #include "charset.h"
+#include "fieldscan.h"
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -17,27 +19,49 @@ constexpr bool isKept(char c)
     return c != ',' && byte >= 0x20 && byte != 0x7F;
 }
 
-// A byte copied as it stands: kept and below 0x80. A table, so that testing
-// a byte is one load.
-constexpr std::array<bool, 256> plain = [] {
-    std::array<bool, 256> p{};
-    for (int b = 0; b < 256; ++b)
-        p[b] = b < 0x80 && isKept(static_cast<char>(b));
-    return p;
-}();
+// Where a text field lies in a record. Its words are read whole, which may
+// reach into the fields after it but never past the record.
+struct Field {
+    std::size_t offset;
+    std::size_t width;
+};
+constexpr Field nameField{offsetof(pdb::LocationRecord, name), sizeof(pdb::LocationRecord::name)};
+constexpr Field latField{offsetof(pdb::LocationRecord, lat), sizeof(pdb::LocationRecord::lat)};
+constexpr Field lonField{offsetof(pdb::LocationRecord, lon), sizeof(pdb::LocationRecord::lon)};
+constexpr Field elevField{offsetof(pdb::LocationRecord, elev), sizeof(pdb::LocationRecord::elev)};
+constexpr Field gmtField{offsetof(pdb::LocationRecord, gmt), sizeof(pdb::LocationRecord::gmt)};
 
-// How many bytes the field starts with that are copied as they stand. Every
-// byte is looked at and none decides a branch: where a field's text ends
-// varies from record to record, and a loop that stops there mispredicts its
-// exit on nearly every field. On the benchmark's records this takes a fifth
-// less time than that loop; memchr for the zero, or std::find_if for the
-// first byte not copied, followed by the copy, took longer than either.
-std::size_t plainLength(std::span<const char> field)
+// The rest of a field from its first tab or byte of 0x80 or above: each kept
+// byte as UTF-8. Out of line, so the common path that calls it stays small.
+[[gnu::noinline]] char* copyConverted(const char* field, std::size_t size, char* buff)
 {
-    std::size_t length = field.size();
-    for (std::size_t i = field.size(); i-- > 0;)
-        length = plain[static_cast<unsigned char>(field[i])] ? length : i;
-    return length;
+    for (const char c : std::string_view(field, size)) {
+        if (!isKept(c))
+            break;
+        buff = charset::toUtf8(static_cast<unsigned char>(c), buff);
+    }
+    return buff;
+}
+
+// Copies the field's text up to its terminating zero to buff, stopping early
+// at a comma or a control byte other than tab, which a CSV line cannot hold;
+// the position after the last character copied. Bytes of 0x80 and above are
+// written as the UTF-8 form of their handheld character, and the bytes the set
+// leaves undefined are dropped. buff has room for the field's width in UTF-8
+// (charset::maxUtf8Bytes a byte); bytes past the returned position may be
+// overwritten.
+template <Field F>
+char* copyField(const char* rec, char* buff)
+{
+    // The whole width is copied in one move and the position then kept after
+    // the plain bytes: cheaper than copying them one by one.
+    const char* field = rec + F.offset;
+    static_assert(F.offset + fieldscan::bytesRead(F.width) <= pdb::recordSize, "the words read stay in the record");
+    const std::size_t length = fieldscan::plainLength<F.width>(field);
+    std::memcpy(buff, field, F.width);
+    if (length < F.width && isKept(field[length]))
+        return copyConverted(field + length, F.width - length, buff + length);
+    return buff + length;
 }
 
 char flag(pdb::Byte value, char set, char clear) { return value != 0 ? set : clear; }
@@ -51,42 +75,20 @@ char* putFlag(char* p, pdb::Byte value, char set, char clear)
     return p;
 }
 
-// The rest of a field from its first byte of 0x80 or above: each kept byte
-// as UTF-8. Out of line, so the common path that calls it stays small.
-[[gnu::noinline]] char* copyConverted(std::span<const char> field, char* buff)
-{
-    for (const char c : field) {
-        if (!isKept(c))
-            break;
-        buff = charset::toUtf8(static_cast<unsigned char>(c), buff);
-    }
-    return buff;
-}
-
 }  // namespace
-
-char* copyToBuff(std::span<const char> field, char* buff)
-{
-    // The whole width is copied in one move and the position then kept after
-    // the plain bytes: cheaper than copying them one by one.
-    const std::size_t length = plainLength(field);
-    std::memcpy(buff, field.data(), field.size());
-    if (length < field.size() && static_cast<unsigned char>(field[length]) >= 0x80)
-        return copyConverted(field.subspan(length), buff + length);
-    return buff + length;
-}
 
 char* convertToCsv(const pdb::LocationRecord& rec, char* out)
 {
-    char* p = copyToBuff(rec.name, out);
+    const char* bytes = reinterpret_cast<const char*>(&rec);
+    char* p = copyField<nameField>(bytes, out);
     *p++ = ',';
-    p = copyToBuff(rec.lat, p);
+    p = copyField<latField>(bytes, p);
     p = putFlag(p, rec.latns, 'N', 'S');
-    p = copyToBuff(rec.lon, p);
+    p = copyField<lonField>(bytes, p);
     p = putFlag(p, rec.lonew, 'E', 'W');
-    p = copyToBuff(rec.elev, p);
+    p = copyField<elevField>(bytes, p);
     *p++ = ',';
-    p = copyToBuff(rec.gmt, p);
+    p = copyField<gmtField>(bytes, p);
     p = putFlag(p, rec.gmtew, 'E', 'W');
     const int dls = rec.dls & dlsMask;
     *p++ = dls > pdb::maxDls ? '0' : static_cast<char>('0' + dls);

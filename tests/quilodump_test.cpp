@@ -1,4 +1,5 @@
 #include "driver.h"
+#include "fieldscan.h"
 #include "formatter.h"
 #include "pdb.h"
 #include "testutil.h"
@@ -233,6 +234,16 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{.name = "delete ends field", .fields = {.name = "ab\x7fz"}, .want = "ab" + homeRest},
         FormatCase{
             .name = "text after zero ignored", .fields = {.name = std::string("ab\0cd", 5)}, .want = "ab" + homeRest},
+        FormatCase{.name = "stop bytes after the zero ignored",
+                   .fields = {.name = std::string("ab\0,\x80\t\x7f", 7)},
+                   .want = "ab" + homeRest},
+        FormatCase{
+            .name = "space first after a field that fills its width",
+            .fields = {.name = std::string(18, 'n'), .lat = " 38:7.38", .lon = std::string(14, '2'), .elev = " 1"},
+            .want = std::string(18, 'n') + ", 38:7.38,N," + std::string(14, '2') + ",W, 1,5,W,4\n"},
+        FormatCase{.name = "stop byte last in a word, space first in the next",
+                   .fields = {.name = "abcdefg\x01 z", .lat = "1234567, 8"},
+                   .want = "abcdefg,1234567,N,77:2.19,W,17 m,5,W,4\n"},
         FormatCase{.name = "empty fields",
                    .fields = {.name = "", .lat = "", .lon = "", .elev = "", .gmt = ""},
                    .want = ",,N,,W,,,W,4\n"},
@@ -265,6 +276,42 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{.name = "dls 0x87", .fields = {.dls = 0x87}, .want = "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"},
         FormatCase{.name = "dls 0xff", .fields = {.dls = 0xFF}, .want = "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"}),
     testutil::byName);
+
+// ---- Field scan: eight bytes at a time against one at a time
+
+bool stopsCopy(unsigned char b) { return b < 0x20 || b == ',' || b >= 0x7F; }
+
+template <std::size_t Width, std::size_t N>
+void expectFirstStop(const std::array<char, N>& bytes, std::size_t at)
+{
+    std::size_t want = 0;
+    while (want < Width && !stopsCopy(static_cast<unsigned char>(bytes[want])))
+        ++want;
+    ASSERT_EQ(fieldscan::plainLength<Width>(bytes.data()), want) << "bytes at " << at;
+}
+
+// Every pair of byte values at every two neighbouring places, among
+// characters at the edges of the plain range: a borrow or carry out of one
+// byte must never move the first stop.
+TEST(quilodumpFieldScan, EveryBytePairAgainstByteByByte)
+{
+    constexpr std::size_t name = sizeof(pdb::LocationRecord::name);
+    constexpr std::size_t gmt = sizeof(pdb::LocationRecord::gmt);
+    for (const char fill : {' ', '-', '~'}) {
+        std::array<char, fieldscan::bytesRead(name)> bytes;
+        for (std::size_t at = 0; at + 1 < bytes.size(); ++at) {
+            for (int first = 0; first < 0x100; ++first) {
+                for (int second = 0; second < 0x100; ++second) {
+                    bytes.fill(fill);
+                    bytes[at] = static_cast<char>(first);
+                    bytes[at + 1] = static_cast<char>(second);
+                    expectFirstStop<name>(bytes, at);
+                    expectFirstStop<gmt>(bytes, at);
+                }
+            }
+        }
+    }
+}
 
 // ---- Driver, in process: the CSV lands in the current directory, so each
 // test works inside its own scratch directory.
