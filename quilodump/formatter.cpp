@@ -19,8 +19,18 @@ constexpr bool isKept(char c)
     return c != ',' && byte >= 0x20 && byte != 0x7F;
 }
 
-// Where a text field lies in a record. Its words are read whole, which may
-// reach into the fields after it but never past the record.
+// The bytes the field scan stops at that are kept, so that the text goes on
+// past them: tab and 0x80 and above. A table, so that the test is one load.
+constexpr std::array<bool, 256> continues = [] {
+    std::array<bool, 256> c{};
+    for (int b = 0; b < 256; ++b)
+        c[b] = b == '\t' || b >= 0x80;
+    return c;
+}();
+
+bool continuesText(char stop) { return continues[static_cast<unsigned char>(stop)]; }
+
+// Where a text field lies in a record.
 struct Field {
     std::size_t offset;
     std::size_t width;
@@ -43,23 +53,30 @@ constexpr Field gmtField{offsetof(pdb::LocationRecord, gmt), sizeof(pdb::Locatio
     return buff;
 }
 
+// How many bytes the field starts with that are copied as they stand.
+template <Field F>
+std::size_t plainLength(const char* rec)
+{
+    // Its words are read whole, and the byte after the plain ones too.
+    static_assert(F.offset + fieldscan::bytesRead(F.width) <= pdb::recordSize && F.offset + F.width < pdb::recordSize);
+    return fieldscan::plainLength<F.width>(rec + F.offset);
+}
+
 // Copies the field's text up to its terminating zero to buff, stopping early
 // at a comma or a control byte other than tab, which a CSV line cannot hold;
 // the position after the last character copied. Bytes of 0x80 and above are
 // written as the UTF-8 form of their handheld character, and the bytes the set
-// leaves undefined are dropped. buff has room for the field's width in UTF-8
-// (charset::maxUtf8Bytes a byte); bytes past the returned position may be
-// overwritten.
+// leaves undefined are dropped. length is the field's plainLength. buff has
+// room for the field's width in UTF-8 (charset::maxUtf8Bytes a byte); bytes
+// past the returned position may be overwritten.
 template <Field F>
-char* copyField(const char* rec, char* buff)
+char* copyField(const char* rec, std::size_t length, char* buff)
 {
     // The whole width is copied in one move and the position then kept after
     // the plain bytes: cheaper than copying them one by one.
     const char* field = rec + F.offset;
-    static_assert(F.offset + fieldscan::bytesRead(F.width) <= pdb::recordSize, "the words read stay in the record");
-    const std::size_t length = fieldscan::plainLength<F.width>(field);
     std::memcpy(buff, field, F.width);
-    if (length < F.width && isKept(field[length]))
+    if ((length < F.width) & continuesText(field[length]))
         return copyConverted(field + length, F.width - length, buff + length);
     return buff + length;
 }
@@ -80,15 +97,23 @@ char* putFlag(char* p, pdb::Byte value, char set, char clear)
 char* convertToCsv(const pdb::LocationRecord& rec, char* out)
 {
     const char* bytes = reinterpret_cast<const char*>(&rec);
-    char* p = copyField<nameField>(bytes, out);
+    // Every field's length first, in one stretch free of branches, so that
+    // the scans overlap rather than each waiting for the copy before it.
+    const std::size_t name = plainLength<nameField>(bytes);
+    const std::size_t lat = plainLength<latField>(bytes);
+    const std::size_t lon = plainLength<lonField>(bytes);
+    const std::size_t elev = plainLength<elevField>(bytes);
+    const std::size_t gmt = plainLength<gmtField>(bytes);
+
+    char* p = copyField<nameField>(bytes, name, out);
     *p++ = ',';
-    p = copyField<latField>(bytes, p);
+    p = copyField<latField>(bytes, lat, p);
     p = putFlag(p, rec.latns, 'N', 'S');
-    p = copyField<lonField>(bytes, p);
+    p = copyField<lonField>(bytes, lon, p);
     p = putFlag(p, rec.lonew, 'E', 'W');
-    p = copyField<elevField>(bytes, p);
+    p = copyField<elevField>(bytes, elev, p);
     *p++ = ',';
-    p = copyField<gmtField>(bytes, p);
+    p = copyField<gmtField>(bytes, gmt, p);
     p = putFlag(p, rec.gmtew, 'E', 'W');
     const int dls = rec.dls & dlsMask;
     *p++ = dls > pdb::maxDls ? '0' : static_cast<char>('0' + dls);
