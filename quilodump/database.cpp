@@ -6,8 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace {
 
@@ -60,8 +60,13 @@ DatabaseError findRecords(std::istream& db, std::string& storedName)
 
 DatabaseError copyRecords(std::istream& db, std::ostream& csv)
 {
-    std::vector<pdb::LocationRecord> records(recordsPerBlock);
-    std::vector<char> lines(csvBlockSize);
+    // Left uninitialised: each read fills the records it returns, and each
+    // line is written before it is sent, so a small file touches little of
+    // either buffer.
+    const auto recordStore = std::make_unique_for_overwrite<pdb::LocationRecord[]>(recordsPerBlock);
+    const auto lineStore = std::make_unique_for_overwrite<char[]>(csvBlockSize);
+    const std::span records(recordStore.get(), recordsPerBlock);
+    const std::span lines(lineStore.get(), csvBlockSize);
     std::size_t used = 0;  // bytes of lines filled
     const auto writeLines = [&] {
         stages::enter(stages::Stage::write);
@@ -78,7 +83,7 @@ DatabaseError copyRecords(std::istream& db, std::ostream& csv)
             return DatabaseError::readFailed;
         const auto got = static_cast<std::size_t>(db.gcount());
         stages::enter(stages::Stage::convert);
-        for (const pdb::LocationRecord& rec : std::span(records).first(got / pdb::recordSize)) {
+        for (const pdb::LocationRecord& rec : records.first(got / pdb::recordSize)) {
             if (lines.size() - used < maxCsvLine)
                 writeLines();
             used = static_cast<std::size_t>(convertToCsv(rec, lines.data() + used) - lines.data());
