@@ -76,6 +76,8 @@ char* copyField(const char* rec, std::size_t length, char* buff)
     // the plain bytes: cheaper than copying them one by one.
     const char* field = rec + F.offset;
     std::memcpy(buff, field, F.width);
+    // Both tests made, with one branch: the byte is in the record even when
+    // length is the width.
     if ((length < F.width) & continuesText(field[length]))
         return copyConverted(field + length, F.width - length, buff + length);
     return buff + length;
