@@ -134,6 +134,7 @@ public:
     ScanResult run();
 
 private:
+    FieldText* field(std::string_view child);
     void startTag(const Token& t);
     void endTag();
     void openWaypoint();
@@ -161,8 +162,13 @@ private:
 
 ScanResult Scanner::run()
 {
-    for (const Token* token = &xml_.next(); token->kind != TokenKind::end; token = &xml_.next()) {
-        const Token& t = *token;
+    for (;;) {
+        // Most of a waypoint's markup: its children, read whole where they can be.
+        if (inWaypoint_ && depth_ == 2)
+            while (xml_.quickElement([this](std::string_view name) { return field(name); })) {}
+        const Token& t = xml_.next();
+        if (t.kind == TokenKind::end)
+            break;
         if (t.kind == TokenKind::startTag) {
             startTag(t);
             if (t.selfClosing)
@@ -193,6 +199,26 @@ ScanResult Scanner::run()
     return result_;
 }
 
+// The field that a child of a waypoint gives its text to, emptied; nullptr for other children.
+FieldText* Scanner::field(std::string_view child)
+{
+    switch (childOf(child)) {
+    case Child::desc:
+        desc_.clear();
+        return &desc_;
+    case Child::name:
+        name_.clear();
+        return &name_;
+    case Child::ele:
+        ele_.clear();
+        hasEle_ = true;
+        return &ele_;
+    case Child::other:
+        break;
+    }
+    return nullptr;
+}
+
 void Scanner::startTag(const Token& t)
 {
     if (depth_ == 0) {
@@ -202,23 +228,7 @@ void Scanner::startTag(const Token& t)
     } else if (depth_ == 1 && gpxRoot_ && sameName(t.name, "wpt")) {
         openWaypoint();
     } else if (depth_ == 2 && inWaypoint_) {
-        switch (childOf(t.name)) {
-        case Child::desc:
-            desc_.clear();
-            xml_.setSink(&desc_);
-            break;
-        case Child::name:
-            name_.clear();
-            xml_.setSink(&name_);
-            break;
-        case Child::ele:
-            ele_.clear();
-            hasEle_ = true;
-            xml_.setSink(&ele_);
-            break;
-        case Child::other:
-            break;
-        }
+        xml_.setSink(field(t.name));
     }
     ++depth_;
 }

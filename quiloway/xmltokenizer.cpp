@@ -1,100 +1,16 @@
 #include "xmltokenizer.h"
 
+#include "xmlbytes.h"
 #include "xmlreference.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstring>
+
+using namespace xmlbytes;
 
 namespace {
 
 constexpr std::size_t maxReference = 32;  // longest entity name or character reference read
-
-// Classes of bytes the scans stop at. Every scan stops at '<', the byte after
-// each block, so the scans within a block need no bound check.
-enum : std::uint8_t {
-    nameEnd = 1,
-    space = 2,
-    textEnd = 4,
-    colonByte = 8,
-    valueEnd = 16,
-    textStop = 32,
-    valueStop = 64
-};
-
-constexpr std::array<std::uint8_t, 256> byteClasses = [] {
-    std::array<std::uint8_t, 256> classes{};
-    for (const unsigned char c : std::string_view(">/=<\"' \t\r\n"))
-        classes[c] |= nameEnd;
-    for (const unsigned char c : std::string_view(" \t\r\n"))
-        classes[c] |= space;
-    for (const unsigned char c : std::string_view("<&\"' \t\r\n"))
-        classes[c] |= valueEnd;
-    classes['<'] |= textEnd;
-    classes['&'] |= textEnd;
-    classes[':'] |= colonByte;
-    // Bytes that end a run of plain text: markup, references, commas, spaces,
-    // control bytes and the bytes of UTF-8 sequences.
-    for (int c = 0; c < 256; ++c)
-        if (c <= ' ' || c >= 0x7F || c == ',' || c == '<' || c == '&')
-            classes[static_cast<std::size_t>(c)] |= textStop | valueStop;
-    classes['"'] |= valueStop;
-    classes['\''] |= valueStop;
-    return classes;
-}();
-
-std::uint8_t classOf(char c) { return byteClasses[static_cast<unsigned char>(c)]; }
-
-bool isNameEnd(int c) { return c < 0 || (classOf(static_cast<char>(c)) & nameEnd) != 0; }
-
-// The first byte from `from` on whose class is one of `classes`.
-const char* scanTo(const char* from, std::uint8_t classes)
-{
-    while ((classOf(*from) & classes) == 0)
-        ++from;
-    return from;
-}
-
-// The first byte from `from` on that ends a name or is a colon. Every such
-// byte is below 'A', so whole words of letters and of UTF-8 sequences are
-// passed eight bytes at a time first.
-const char* scanName(const char* from)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ones = 0x0101010101010101;
-        for (;; from += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, from, sizeof word);  // stops at the '<' after the block, within its padding
-            // The lowest byte below 'A' sets its top bit here; bytes above it may too.
-            const std::uint64_t below = (word - ones * 'A') & ~word & (ones * 0x80);
-            if (below != 0) {
-                from += std::countr_zero(below) / 8;
-                break;
-            }
-        }
-    }
-    return scanTo(from, nameEnd | colonByte);
-}
-
-// The first '<' from `from` on, eight bytes at a time for the first few words
-// (the gaps between tags are short), then by memchr up to `last`, itself a '<'.
-const char* findTagStart(const char* from, const char* last)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ones = 0x0101010101010101;
-        for (int i = 0; i < 4; ++i, from += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, from, sizeof word);  // within the padding after the block
-            const std::uint64_t x = word ^ (ones * '<');
-            // The lowest byte of x that is zero sets its top bit here; bytes above it may too.
-            const std::uint64_t zero = (x - ones) & ~x & (ones * 0x80);
-            if (zero != 0)
-                return from + std::countr_zero(zero) / 8;
-        }
-    }
-    return static_cast<const char*>(std::memchr(from, '<', static_cast<std::size_t>(last - from) + 1));
-}
 
 }  // namespace
 
@@ -117,7 +33,7 @@ inline bool XmlTokenizer::skipText()
     }
 }
 
-inline bool XmlTokenizer::readText()
+bool XmlTokenizer::readText()
 {
     for (;;) {
         const char c = *p_;
@@ -232,14 +148,9 @@ inline bool XmlTokenizer::quickTag(Token& token)
         return false;
     const bool end = *p_ == '/';
     const char* start = end ? p_ + 1 : p_;
-    const char* local = start;
-    const char* q = start;
-    for (;;) {
-        q = scanName(q);
-        if (*q != ':')
-            break;
-        local = ++q;
-    }
+    const TagName tag = tagName(start);
+    const char* local = tag.local;
+    const char* q = tag.end;
     const auto size = static_cast<std::size_t>(q - local);
     if (q == start || q == end_)
         return false;

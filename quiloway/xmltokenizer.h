@@ -11,6 +11,7 @@
 
 #include "blockreader.h"
 #include "fieldtext.h"
+#include "xmlbytes.h"
 
 #include <array>
 #include <cstddef>
@@ -63,6 +64,15 @@ public:
 
     // The next tag, or the end of the input; valid until the next call.
     const Token& next();
+    // The next element, text before it skipped, when it lies whole in the
+    // block as "<name>text</name>" or "<name/>", without attributes and with
+    // no markup in its text: choose(name), given its local name, returns the
+    // sink for its text, or nullptr to skip it, and the element is read past
+    // its end tag. False, having read nothing, for anything else, which next()
+    // then reads. Only while no sink is set; the common children of a
+    // waypoint take no token each this way.
+    template <class Choose>
+    bool quickElement(Choose&& choose);
     // Text from here on goes to sink, until it is set to nullptr.
     void setSink(FieldText* sink) { sink_ = sink; }
     // The values of the chosen attributes of the last start tag, in their order.
@@ -94,7 +104,7 @@ private:
     std::size_t lineOf(Mark& mark);
 
     bool skipText();
-    bool readText();
+    bool readText();  // up to the next '<', into sink_
     void reference(std::string& out);
     bool quickTag(Token& token);
     bool startTag(Token& token);
@@ -135,3 +145,49 @@ private:
     std::array<char, maxName> name_{};
     std::size_t nameSize_ = 0;
 };
+
+template <class Choose>
+bool XmlTokenizer::quickElement(Choose&& choose)
+{
+    using namespace xmlbytes;
+    if (!p_)
+        return false;
+    const char* tag = findTagStart(p_, end_);
+    if (tag == end_ || tag[1] == '/' || tag[1] == '!' || tag[1] == '?')
+        return false;
+    const TagName name = tagName(tag + 1);
+    const auto size = static_cast<std::size_t>(name.end - name.local);
+    if (name.end == tag + 1 || size > maxName)
+        return false;
+    const char* text = name.end + 1;
+    const char* close = nullptr;  // the end tag
+    const char* after = text;     // the byte after the element
+    if (*name.end == '/' && name.end[1] == '>') {
+        close = tag;
+        after = name.end + 2;
+    } else if (*name.end == '>') {
+        close = findTagStart(text, end_);
+        if (close == end_ || close[1] != '/')
+            return false;
+        // An end tag ends at its first '>', or, not well-formed, before the next '<'.
+        after = close + 2;
+        while (*after != '>' && *after != '<')
+            ++after;
+        if (*after != '>')
+            return false;
+        ++after;
+    } else {
+        return false;
+    }
+    if (FieldText* sink = choose(std::string_view(name.local, size)); sink && text < close) {
+        sink_ = sink;
+        p_ = text;
+        readText();
+        sink_ = nullptr;
+    }
+    for (auto& value : values_)
+        value.present = false;
+    token_.at = close;
+    p_ = after;
+    return true;
+}
