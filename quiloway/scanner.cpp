@@ -1,6 +1,7 @@
 #include "scanner.h"
 
 #include "blockreader.h"
+#include "bytecopy.h"
 #include "fieldtext.h"
 #include "xmltokenizer.h"
 
@@ -86,11 +87,11 @@ enum class Child { other, desc, name, ele };
 
 Child childOf(std::string_view name)
 {
-    if (sameName(name, "desc"))
+    if (isName(name, "desc"))
         return Child::desc;
-    if (sameName(name, "name"))
+    if (isName(name, "name"))
         return Child::name;
-    if (sameName(name, "ele"))
+    if (isName(name, "ele"))
         return Child::ele;
     return Child::other;
 }
@@ -104,7 +105,7 @@ public:
 
     void put(std::string_view text)
     {
-        std::memcpy(data_.data() + size_, text.data(), text.size());
+        copyBytes(data_.data() + size_, text.data(), text.size());
         size_ += text.size();
     }
     void put(char c) { data_[size_++] = c; }
@@ -163,9 +164,15 @@ private:
 ScanResult Scanner::run()
 {
     for (;;) {
-        // Most of a waypoint's markup: its children, read whole where they can be.
-        if (inWaypoint_ && depth_ == 2)
+        // Most of a waypoint's markup: its children and its end tag, read
+        // whole where they lie in the block, without a token each.
+        if (inWaypoint_ && depth_ == 2) {
             while (xml_.quickElement([this](std::string_view name) { return field(name); })) {}
+            if (xml_.quickEndTag()) {
+                endTag();
+                continue;
+            }
+        }
         const Token& t = xml_.next();
         if (t.kind == TokenKind::end)
             break;
@@ -222,10 +229,10 @@ FieldText* Scanner::field(std::string_view child)
 void Scanner::startTag(const Token& t)
 {
     if (depth_ == 0) {
-        gpxRoot_ = sameName(t.name, "gpx");
+        gpxRoot_ = isName(t.name, "gpx");
         if (gpxRoot_)
             rootLine_ = xml_.tokenLine();
-    } else if (depth_ == 1 && gpxRoot_ && sameName(t.name, "wpt")) {
+    } else if (depth_ == 1 && gpxRoot_ && isName(t.name, "wpt")) {
         openWaypoint();
     } else if (depth_ == 2 && inWaypoint_) {
         xml_.setSink(field(t.name));

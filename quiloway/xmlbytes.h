@@ -50,9 +50,17 @@ inline bool isNameEnd(int c) { return c < 0 || (classOf(static_cast<char>(c)) & 
 // The first byte from `from` on whose class is one of `classes`.
 inline const char* scanTo(const char* from, std::uint8_t classes)
 {
-    while ((classOf(*from) & classes) == 0)
-        ++from;
-    return from;
+    // Four bytes a round: the runs are short, and a round costs one step less a byte.
+    for (;; from += 4) {
+        if ((classOf(from[0]) & classes) != 0)
+            return from;
+        if ((classOf(from[1]) & classes) != 0)
+            return from + 1;
+        if ((classOf(from[2]) & classes) != 0)
+            return from + 2;
+        if ((classOf(from[3]) & classes) != 0)
+            return from + 3;
+    }
 }
 
 constexpr std::uint64_t ones = 0x0101010101010101;
@@ -104,6 +112,43 @@ inline const char* findTagStart(const char* from, const char* last)
         if (const int at = firstFlagged(zeroBytes(word(from) ^ (ones * '<'))); at < 8)
             return from + at;
     return static_cast<const char*>(std::memchr(from, '<', static_cast<std::size_t>(last - from) + 1));
+}
+
+// The end of a run of plain text from `from`: printable ASCII without
+// commas, its spaces single and between other bytes. A run that ends at '<'
+// or '&' is plain as a whole.
+inline const char* plainRunEnd(const char* from)
+{
+    const char* q = from;
+    for (;;) {
+        q = scanTo(q, textStop);
+        if (*q != ' ' || q == from || (classOf(q[1]) & textStop) != 0)
+            return q;
+        q += 2;
+    }
+}
+
+// The mask of the first n bytes in memory of a word, n below 8.
+inline std::uint64_t firstBytes(int n)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return (std::uint64_t{1} << (8 * n)) - 1;
+    else
+        return ~(~std::uint64_t{0} >> (8 * n));
+}
+
+// The byte after an end tag whose name starts at `from`: past its first '>',
+// or, when a '<' comes first (not well-formed), at that '<'. `start` is the
+// name of the start tag as written, followed by '>': an end tag that repeats
+// it, the common case, is passed a word at a time.
+inline const char* endTagEnd(const char* from, std::string_view start)
+{
+    if (!start.empty() && start.size() < 7 &&
+        ((word(from) ^ word(start.data())) & firstBytes(static_cast<int>(start.size()) + 1)) == 0)
+        return from + start.size() + 1;
+    while (*from != '>' && *from != '<')
+        ++from;
+    return *from == '>' ? from + 1 : from;
 }
 
 // The name of a tag that starts at `from`: `local` is what follows its last

@@ -1,5 +1,6 @@
 #include "xmltokenizer.h"
 
+#include "bytecopy.h"
 #include "xmlbytes.h"
 #include "xmlreference.h"
 
@@ -50,13 +51,7 @@ bool XmlTokenizer::readText()
                 sink_->add(r);
         } else {
             // A plain run, single spaces between its bytes, the common case.
-            const char* q = p_;
-            for (;;) {
-                q = scanTo(q, textStop);
-                if (*q != ' ' || q == p_ || (classOf(q[1]) & textStop) != 0)
-                    break;
-                q += 2;
-            }
+            const char* q = plainRunEnd(p_);
             const bool plain = (classOf(*q) & textEnd) != 0;
             if (!plain)
                 q = scanTo(q, textEnd);
@@ -223,7 +218,7 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
             AttributeValue& value = values_[i];
             const auto size = static_cast<std::size_t>(q - start);
             value.size = std::min(size, AttributeValue::maxValue);
-            std::memcpy(value.bytes.data(), start, value.size);
+            copyBytes(value.bytes.data(), start, value.size);
             value.moreText = size > value.size;
             value.present = true;
             value.closed = true;
@@ -351,7 +346,7 @@ void XmlTokenizer::attribute()
     if (const char* q = scanTo(p_, valueStop); *q == quote && q != p_) {
         const auto size = static_cast<std::size_t>(q - p_);
         value->size = std::min(size, AttributeValue::maxValue);
-        std::memcpy(value->bytes.data(), p_, value->size);
+        copyBytes(value->bytes.data(), p_, value->size);
         value->moreText = size > value->size;
         value->plain = true;
         value->closed = true;

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,13 @@ inline bool sameName(std::string_view a, std::string_view b)
         if (a[i] != b[i])
             return false;
     return true;
+}
+
+// A name against a literal, compared as a few words of known size.
+template <std::size_t N>
+bool isName(std::string_view name, const char (&literal)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
 }
 
 struct Token {
@@ -73,9 +81,26 @@ public:
     // waypoint take no token each this way.
     template <class Choose>
     bool quickElement(Choose&& choose);
+    // The next tag, text before it skipped, when it is an end tag that lies
+    // whole in the block; false, having read nothing, for any other. Only
+    // while no sink is set.
+    bool quickEndTag()
+    {
+        if (!p_)
+            return false;
+        const char* tag = xmlbytes::findTagStart(p_, end_);
+        if (tag == end_ || tag[1] != '/')
+            return false;
+        const char* after = xmlbytes::endTagEnd(tag + 2, {});
+        if (after[-1] != '>')
+            return false;
+        token_.at = tag;
+        p_ = after;
+        return true;
+    }
     // Text from here on goes to sink, until it is set to nullptr.
     void setSink(FieldText* sink) { sink_ = sink; }
-    // The values of the chosen attributes of the last start tag, in their order.
+    // The values of the chosen attributes of the last start tag next() gave, in their order.
     const std::vector<AttributeValue>& attributes() const { return values_; }
     // The last tag as written, each run of white space as one space, cut to maxRaw bytes.
     static constexpr std::size_t maxRaw = 84;
@@ -169,24 +194,22 @@ bool XmlTokenizer::quickElement(Choose&& choose)
         close = findTagStart(text, end_);
         if (close == end_ || close[1] != '/')
             return false;
-        // An end tag ends at its first '>', or, not well-formed, before the next '<'.
-        after = close + 2;
-        while (*after != '>' && *after != '<')
-            ++after;
-        if (*after != '>')
+        after = endTagEnd(close + 2, std::string_view(tag + 1, name.end));
+        if (after[-1] != '>')
             return false;
-        ++after;
     } else {
         return false;
     }
     if (FieldText* sink = choose(std::string_view(name.local, size)); sink && text < close) {
-        sink_ = sink;
-        p_ = text;
-        readText();
-        sink_ = nullptr;
+        if (plainRunEnd(text) == close) {
+            sink->add(std::string_view(text, close), true);  // the common case: plain text, taken whole
+        } else {
+            sink_ = sink;
+            p_ = text;
+            readText();
+            sink_ = nullptr;
+        }
     }
-    for (auto& value : values_)
-        value.present = false;
     token_.at = close;
     p_ = after;
     return true;
