@@ -19,6 +19,28 @@ XmlTokenizer::XmlTokenizer(BlockReader& reader, std::vector<std::string_view> at
     : reader_(reader), attributeNames_(std::move(attributeNames)), values_(attributeNames_.size())
 {
     reference_.reserve(maxReference + 2);
+    for (const std::string_view name : attributeNames_) {
+        Key key;
+        if (name.size() < sizeof key.bytes) {
+            std::array<char, sizeof key.bytes> written{};
+            std::memcpy(written.data(), name.data(), name.size());
+            written[name.size()] = '=';
+            key.bytes = word(written.data());
+            key.mask = firstBytes(static_cast<int>(name.size()) + 1);
+        }
+        keys_.push_back(key);
+    }
+}
+
+// The chosen attribute whose name and '=' are written at `at`, the common
+// layout, compared a word at a time; values_.size() for any other.
+std::size_t XmlTokenizer::chosenAt(const char* at) const
+{
+    const std::uint64_t w = word(at);
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+        if ((w & keys_[i].mask) == keys_[i].bytes)
+            return i;
+    return keys_.size();
 }
 
 // ---- text
@@ -193,16 +215,25 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
             p_ = q + (selfClosing ? 2 : 1);
             return true;
         }
-        const char* attributeName = q;
-        q = scanName(q);
-        if (q == attributeName || *q == ':')
-            return false;
-        const std::string_view written(attributeName, static_cast<std::size_t>(q - attributeName));
-        while ((classOf(*q) & space) != 0)
+        AttributeValue* value = nullptr;
+        if (const std::size_t i = chosenAt(q); i < values_.size()) {
+            value = &values_[i];
+            q += attributeNames_[i].size() + 1;
+        } else {
+            const char* attributeName = q;
+            q = scanName(q);
+            if (q == attributeName || *q == ':')
+                return false;
+            const std::string_view written(attributeName, static_cast<std::size_t>(q - attributeName));
+            for (std::size_t i = 0; i < attributeNames_.size(); ++i)
+                if (sameName(written, attributeNames_[i]))
+                    value = &values_[i];
+            while ((classOf(*q) & space) != 0)
+                ++q;
+            if (*q != '=')
+                return false;
             ++q;
-        if (*q != '=')
-            return false;
-        ++q;
+        }
         while ((classOf(*q) & space) != 0)
             ++q;
         const char quote = *q;
@@ -212,17 +243,14 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
         q = scanTo(q, valueStop);
         if (*q != quote || q == start)
             return false;
-        for (std::size_t i = 0; i < attributeNames_.size(); ++i) {
-            if (!sameName(written, attributeNames_[i]))
-                continue;
-            AttributeValue& value = values_[i];
+        if (value) {
             const auto size = static_cast<std::size_t>(q - start);
-            value.size = std::min(size, AttributeValue::maxValue);
-            copyBytes(value.bytes.data(), start, value.size);
-            value.moreText = size > value.size;
-            value.present = true;
-            value.closed = true;
-            value.plain = true;
+            value->size = std::min(size, AttributeValue::maxValue);
+            copyBytes(value->bytes.data(), start, value->size);
+            value->moreText = size > value->size;
+            value->present = true;
+            value->closed = true;
+            value->plain = true;
         }
         ++q;
     }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -147,7 +148,16 @@ private:
     bool match(std::string_view text);
 
     BlockReader& reader_;
+    // A chosen attribute's name and '=' as a word, with the mask of its bytes;
+    // a name too long for it never matches.
+    struct Key {
+        std::uint64_t bytes = 1;
+        std::uint64_t mask = 0;
+    };
+    std::size_t chosenAt(const char* at) const;
+
     std::vector<std::string_view> attributeNames_;
+    std::vector<Key> keys_;
     std::vector<AttributeValue> values_;
     FieldText* sink_ = nullptr;
     std::string reference_;
