@@ -155,8 +155,8 @@ private:
     std::size_t rootLine_ = 1;
     bool inWaypoint_ = false;
     bool usable_ = false;
-    std::string latText_, lonText_;
-    char latns_ = 'N', lonew_ = 'E';
+    AttributeValue latValue_, lonValue_;
+    Coordinate lat_{}, lon_{};  // their text, within them
     FieldText desc_{pdb::maxName}, name_{pdb::maxName}, ele_{maxGpxElevation};
     bool hasEle_ = false;
 };
@@ -258,18 +258,19 @@ void Scanner::openWaypoint()
     desc_.clear();
     name_.clear();
     hasEle_ = false;
-    const auto lat = coordinate(xml_.attributes()[0], 'N', 'S');
-    const auto lon = coordinate(xml_.attributes()[1], 'E', 'W');
+    // The values are copied: the next start tag takes the tokenizer's.
+    latValue_ = xml_.attributes()[0];
+    lonValue_ = xml_.attributes()[1];
+    const auto lat = coordinate(latValue_, 'N', 'S');
+    const auto lon = coordinate(lonValue_, 'E', 'W');
     usable_ = lat && lon;
     if (!usable_) {
         err_ << noCoordinates << xml_.tokenLine() << ": " << xml_.rawTag() << '\n';
         ++result_.skipped;
         return;
     }
-    latText_.assign(lat->text);
-    latns_ = lat->hemisphere;
-    lonText_.assign(lon->text);
-    lonew_ = lon->hemisphere;
+    lat_ = *lat;
+    lon_ = *lon;
 }
 
 void Scanner::closeWaypoint()
@@ -281,13 +282,13 @@ void Scanner::closeWaypoint()
     const std::string_view desc = desc_.value();
     out_.put(desc.empty() ? name_.value() : desc);
     out_.put(',');
-    out_.put(latText_);
+    out_.put(lat_.text);
     out_.put(',');
-    out_.put(latns_);
+    out_.put(lat_.hemisphere);
     out_.put(',');
-    out_.put(lonText_);
+    out_.put(lon_.text);
     out_.put(',');
-    out_.put(lonew_);
+    out_.put(lon_.hemisphere);
     out_.put(',');
     if (hasEle_) {
         out_.put(ele_.value());

@@ -10,6 +10,10 @@ namespace {
 // Line feeds in [from, to), counted in runs the compiler turns into vector code.
 std::size_t countLineFeeds(const char* from, const char* to)
 {
+    // Most blocks of a file on one line have none at all.
+    from = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+    if (!from)
+        return 0;
     std::size_t n = 0;
     for (; to - from >= 128; from += 128) {
         std::uint8_t run = 0;

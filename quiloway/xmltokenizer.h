@@ -78,8 +78,9 @@ public:
     // no markup in its text: choose(name), given its local name, returns the
     // sink for its text, or nullptr to skip it, and the element is read past
     // its end tag. False, having read nothing, for anything else, which next()
-    // then reads. Only while no sink is set; the common children of a
-    // waypoint take no token each this way.
+    // then reads; choose may have been called then, so it must do only what
+    // reading the start tag again redoes. Only while no sink is set; the
+    // common children of a waypoint take no token each this way.
     template <class Choose>
     bool quickElement(Choose&& choose);
     // The next tag, text before it skipped, when it is an end tag that lies
@@ -194,25 +195,30 @@ bool XmlTokenizer::quickElement(Choose&& choose)
     const auto size = static_cast<std::size_t>(name.end - name.local);
     if (name.end == tag + 1 || size > maxName)
         return false;
-    const char* text = name.end + 1;
-    const char* close = nullptr;  // the end tag
-    const char* after = text;     // the byte after the element
+    const std::string_view local(name.local, size);
     if (*name.end == '/' && name.end[1] == '>') {
-        close = tag;
-        after = name.end + 2;
-    } else if (*name.end == '>') {
-        close = findTagStart(text, end_);
-        if (close == end_ || close[1] != '/')
-            return false;
-        after = endTagEnd(close + 2, std::string_view(tag + 1, name.end));
-        if (after[-1] != '>')
-            return false;
-    } else {
-        return false;
+        choose(local);
+        token_.at = tag;
+        p_ = name.end + 2;
+        return true;
     }
-    if (FieldText* sink = choose(std::string_view(name.local, size)); sink && text < close) {
-        if (plainRunEnd(text) == close) {
-            sink->add(std::string_view(text, close), true);  // the common case: plain text, taken whole
+    if (*name.end != '>')
+        return false;
+    const char* text = name.end + 1;
+    FieldText* sink = choose(local);
+    // Plain text, the common case, is found by the scan that takes it.
+    const char* close = sink ? plainRunEnd(text) : text;  // the end tag
+    const bool plain = *close == '<';
+    if (!plain)
+        close = findTagStart(close, end_);
+    if (close == end_ || close[1] != '/')
+        return false;
+    const char* after = endTagEnd(close + 2, std::string_view(tag + 1, name.end));
+    if (after[-1] != '>')
+        return false;
+    if (sink && text < close) {
+        if (plain) {
+            sink->add(std::string_view(text, close), true);
         } else {
             sink_ = sink;
             p_ = text;
