@@ -108,6 +108,8 @@ inline const char* scanName(const char* from)
 // (the gaps between tags are short), then by memchr up to `last`, itself a '<'.
 inline const char* findTagStart(const char* from, const char* last)
 {
+    if (*from == '<')  // tags that follow each other, as on one line
+        return from;
     for (int i = 0; i < 4; ++i, from += 8)
         if (const int at = firstFlagged(zeroBytes(word(from) ^ (ones * '<'))); at < 8)
             return from + at;
