@@ -103,12 +103,19 @@ public:
 
     explicit LineBuffer(std::size_t gmtSize) : data_(flushAt + maxLine + gmtSize, '\0') {}
 
-    void put(std::string_view text)
-    {
-        copyBytes(data_.data() + size_, text.data(), text.size());
-        size_ += text.size();
-    }
-    void put(char c) { data_[size_++] = c; }
+    // Where a line goes: its bytes are put at a cursor of its own, which stays
+    // in a register where the buffer's size would be read again after every byte.
+    struct Cursor {
+        char* at;
+        void put(std::string_view text)
+        {
+            copyBytes(at, text.data(), text.size());
+            at += text.size();
+        }
+        void put(char c) { *at++ = c; }
+    };
+    Cursor lineStart() { return Cursor{data_.data() + size_}; }
+    void lineEnd(Cursor cursor) { size_ = static_cast<std::size_t>(cursor.at - data_.data()); }
     bool full() const { return size_ >= flushAt; }
     void writeTo(std::ostream& out)
     {
@@ -280,23 +287,25 @@ void Scanner::closeWaypoint()
     if (!usable_)
         return;
     const std::string_view desc = desc_.value();
-    out_.put(desc.empty() ? name_.value() : desc);
-    out_.put(',');
-    out_.put(lat_.text);
-    out_.put(',');
-    out_.put(lat_.hemisphere);
-    out_.put(',');
-    out_.put(lon_.text);
-    out_.put(',');
-    out_.put(lon_.hemisphere);
-    out_.put(',');
+    LineBuffer::Cursor line = out_.lineStart();
+    line.put(desc.empty() ? name_.value() : desc);
+    line.put(',');
+    line.put(lat_.text);
+    line.put(',');
+    line.put(lat_.hemisphere);
+    line.put(',');
+    line.put(lon_.text);
+    line.put(',');
+    line.put(lon_.hemisphere);
+    line.put(',');
     if (hasEle_) {
-        out_.put(ele_.value());
-        out_.put(metres);
+        line.put(ele_.value());
+        line.put(metres);
     }
-    out_.put(',');
-    out_.put(gmt_);
-    out_.put('\n');
+    line.put(',');
+    line.put(gmt_);
+    line.put('\n');
+    out_.lineEnd(line);
     ++result_.written;
     if (out_.full())
         flush();

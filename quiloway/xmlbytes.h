@@ -116,6 +116,19 @@ inline const char* findTagStart(const char* from, const char* last)
     return static_cast<const char*>(std::memchr(from, '<', static_cast<std::size_t>(last - from) + 1));
 }
 
+// The first byte from `from` on that is not a digit, '-', '.', '/', ':' or
+// ';', eight at a time: most attribute values are numbers, and none of
+// these bytes ends a value.
+inline const char* skipNumber(const char* from)
+{
+    for (;; from += 8) {
+        const std::uint64_t w = word(from);
+        const std::uint64_t other = bytesBelow(w, '-') | (~bytesBelow(w, '<') & high);
+        if (other != 0)
+            return from + firstFlagged(other);
+    }
+}
+
 // The end of a run of plain text from `from`: printable ASCII without
 // commas, its spaces single and between other bytes. A run that ends at '<'
 // or '&' is plain as a whole.

@@ -240,7 +240,7 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
         if (quote != '"' && quote != '\'')
             return false;
         const char* start = ++q;
-        q = scanTo(q, valueStop);
+        q = scanTo(skipNumber(q), valueStop);
         if (*q != quote || q == start)
             return false;
         if (value) {
