@@ -7,6 +7,8 @@
 // GPX. Only the tag in hand is kept, cut to bounded sizes, so memory stays flat
 // however long a line, a text or a tag is. Markup that is not well-formed is
 // read on as best it can be; it never makes the tokenizer read past its input.
+// Plain elements and end tags that lie whole in a block may also be read
+// without a token each (quickElement, quickEndTag), with the same result.
 #pragma once
 
 #include "blockreader.h"
