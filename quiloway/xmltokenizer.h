@@ -79,7 +79,8 @@ public:
     // block as "<name>text</name>" or "<name/>", without attributes and with
     // no markup in its text: choose(name), given its local name, returns the
     // sink for its text, or nullptr to skip it, and the element is read past
-    // its end tag. False, having read nothing, for anything else, which next()
+    // its end tag. One that is skipped may also have attributes and elements
+    // inside it (see skipElement). False, having read nothing, for anything else, which next()
     // then reads; choose may have been called then, so it must do only what
     // reading the start tag again redoes. Only while no sink is set; the
     // common children of a waypoint take no token each this way.
@@ -139,6 +140,7 @@ private:
     bool startTag(Token& token);
     bool attributes(Token& token);
     bool quickAttributes(const char* q, std::string_view name, Token& token);
+    bool skipElement(const char* tag, const char* nameEnd);
     bool endTag(Token& token);
     bool readName(std::array<char, maxName>& name, std::size_t& size, bool& colon);
     void attribute();
@@ -204,17 +206,20 @@ bool XmlTokenizer::quickElement(Choose&& choose)
         p_ = name.end + 2;
         return true;
     }
-    if (*name.end != '>')
-        return false;
-    const char* text = name.end + 1;
     FieldText* sink = choose(local);
+    // An element with attributes or elements inside is taken whole only when skipped.
+    if (*name.end != '>') [[unlikely]]
+        return !sink && skipElement(tag, name.end);
+    const char* text = name.end + 1;
     // Plain text, the common case, is found by the scan that takes it.
     const char* close = sink ? plainRunEnd(text) : text;  // the end tag
     const bool plain = *close == '<';
     if (!plain)
         close = findTagStart(close, end_);
-    if (close == end_ || close[1] != '/')
+    if (close == end_)
         return false;
+    if (close[1] != '/') [[unlikely]]
+        return !sink && skipElement(tag, name.end);
     const char* after = endTagEnd(close + 2, std::string_view(tag + 1, name.end));
     if (after[-1] != '>')
         return false;
