@@ -27,20 +27,10 @@ XmlTokenizer::XmlTokenizer(BlockReader& reader, std::vector<std::string_view> at
             written[name.size()] = '=';
             key.bytes = word(written.data());
             key.mask = firstBytes(static_cast<int>(name.size()) + 1);
+            key.size = name.size() + 1;
         }
         keys_.push_back(key);
     }
-}
-
-// The chosen attribute whose name and '=' are written at `at`, the common
-// layout, compared a word at a time; values_.size() for any other.
-std::size_t XmlTokenizer::chosenAt(const char* at) const
-{
-    const std::uint64_t w = word(at);
-    for (std::size_t i = 0; i < keys_.size(); ++i)
-        if ((w & keys_[i].mask) == keys_[i].bytes)
-            return i;
-    return keys_.size();
 }
 
 // ---- text
@@ -204,8 +194,12 @@ inline bool XmlTokenizer::quickTag(Token& token)
 // values taken so far to be read again.
 bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& token)
 {
-    for (auto& value : values_)
-        value.present = false;
+    // Held here, as the byte stores below could change them as far as the compiler knows.
+    const std::size_t chosen = values_.size();
+    AttributeValue* const values = values_.data();
+    const Key* const keys = keys_.data();
+    for (std::size_t i = 0; i < chosen; ++i)
+        values[i].present = false;
     for (;;) {
         while ((classOf(*q) & space) != 0)
             ++q;
@@ -215,19 +209,24 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
             p_ = q + (selfClosing ? 2 : 1);
             return true;
         }
+        // A chosen name and its '=', the common layout, compared a word at a time.
         AttributeValue* value = nullptr;
-        if (const std::size_t i = chosenAt(q); i < values_.size()) {
-            value = &values_[i];
-            q += attributeNames_[i].size() + 1;
+        const std::uint64_t atName = word(q);
+        std::size_t key = 0;
+        while (key < chosen && (atName & keys[key].mask) != keys[key].bytes)
+            ++key;
+        if (key < chosen) {
+            value = &values[key];
+            q += keys[key].size;
         } else {
             const char* attributeName = q;
             q = scanName(q);
             if (q == attributeName || *q == ':')
                 return false;
             const std::string_view written(attributeName, static_cast<std::size_t>(q - attributeName));
-            for (std::size_t i = 0; i < attributeNames_.size(); ++i)
+            for (std::size_t i = 0; i < chosen; ++i)
                 if (sameName(written, attributeNames_[i]))
-                    value = &values_[i];
+                    value = &values[i];
             while ((classOf(*q) & space) != 0)
                 ++q;
             if (*q != '=')

@@ -158,8 +158,8 @@ private:
     struct Key {
         std::uint64_t bytes = 1;
         std::uint64_t mask = 0;
+        std::size_t size = 0;  // of the name and '='
     };
-    std::size_t chosenAt(const char* at) const;
 
     std::vector<std::string_view> attributeNames_;
     std::vector<Key> keys_;
