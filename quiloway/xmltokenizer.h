@@ -197,7 +197,8 @@ bool XmlTokenizer::quickElement(Choose&& choose)
         return false;
     const TagName name = tagName(tag + 1);
     const auto size = static_cast<std::size_t>(name.end - name.local);
-    if (name.end == tag + 1 || size > maxName)
+    // A name cut by the end of the block is not the element's: choose must not see it.
+    if (name.end == tag + 1 || name.end == end_ || size > maxName)
         return false;
     const std::string_view local(name.local, size);
     if (*name.end == '/' && name.end[1] == '>') {

@@ -346,7 +346,7 @@ TEST(quilowayBlocks, SameResultInOneBlockAsInSmallOnes)
             }
         }
         const Scan whole = scan(gpx, 1 << 18);
-        for (const std::size_t blockSize : {std::size_t{1}, std::size_t{64}}) {
+        for (const std::size_t blockSize : {std::size_t{1}, std::size_t{5}, std::size_t{64}}) {
             const Scan s = scan(gpx, blockSize);
             ASSERT_EQ(s.csv, whole.csv) << "seed " << seed << ", block size " << blockSize << ":\n" << gpx;
             ASSERT_EQ(s.err, whole.err) << "seed " << seed << ", block size " << blockSize << ":\n" << gpx;
@@ -354,6 +354,19 @@ TEST(quilowayBlocks, SameResultInOneBlockAsInSmallOnes)
             ASSERT_EQ(s.result.skipped, whole.result.skipped) << "seed " << seed;
             ASSERT_EQ(s.result.unfinished, whole.result.unfinished) << "seed " << seed;
         }
+    }
+}
+
+// Children whose names start as desc, name and ele do: wherever a block ends
+// in them, they are not taken for those.
+TEST(quilowayBlocks, LongerNamesCutByABlockEnd)
+{
+    const std::string gpx =
+        "<gpx><wpt lat=\"1\" lon=\"2\"><elevation>5</elevation><names>N</names>"
+        "<description a=\"b\">D</description></wpt></gpx>";
+    for (std::size_t blockSize = 1; blockSize <= gpx.size(); ++blockSize) {
+        const Scan s = scan(gpx, blockSize);
+        EXPECT_EQ(s.csv, ",1,N,2,E,,0,W,0\n") << "block size " << blockSize;
     }
 }
 
