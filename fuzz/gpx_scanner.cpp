@@ -1,6 +1,7 @@
 // quiloway's GPX reader over arbitrary bytes, held against expat: on every
 // input that expat reads as well-formed XML, both find the same waypoints
-// with the same fields.
+// with the same fields. Every input also gives the same read in small blocks
+// as in one.
 
 #include "gpx_reference.h"
 #include "scanner.h"
@@ -21,6 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Small blocks, their size varying with the input's, so that tags, texts
     // and references straddle block ends.
     const ScanResult result = scanWaypoints(in, csv, "0,W,0", err, 1 + size % 64);
+
+    // Read in one block, where the quick paths take whole elements, every
+    // input gives the same, well-formed or not.
+    std::istringstream wholeIn(gpx);
+    std::ostringstream wholeCsv;
+    std::ostringstream wholeErr;
+    const ScanResult whole = scanWaypoints(wholeIn, wholeCsv, "0,W,0", wholeErr);
+    if (wholeCsv.str() != csv.str() || wholeErr.str() != err.str() || whole.written != result.written ||
+        whole.skipped != result.skipped || whole.unfinished != result.unfinished || whole.refused != result.refused) {
+        std::fprintf(stderr, "small blocks:\n%s%s\none block:\n%s%s\n", csv.str().c_str(), err.str().c_str(),
+                     wholeCsv.str().c_str(), wholeErr.str().c_str());
+        std::abort();
+    }
 
     // One whole line per waypoint written; a message for every problem.
     const std::string lines = csv.str();

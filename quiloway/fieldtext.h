@@ -5,6 +5,7 @@
 // sequence counting as one and never split.
 #pragma once
 
+#include "bytecopy.h"
 #include "pdb.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ public:
     {
         if (plain && size_ == 0 && !full_) {
             const std::size_t n = std::min(run.size(), max_);
-            std::memcpy(text_.data(), run.data(), n);
+            copyBytes(text_.data(), run.data(), n);
             size_ = n;
             chars_ = n;
             full_ = run.size() > max_;

@@ -1,6 +1,7 @@
 #include "scanner.h"
 
 #include "blockreader.h"
+#include "bytecopy.h"
 #include "fieldtext.h"
 #include "xmltokenizer.h"
 
@@ -86,11 +87,11 @@ enum class Child { other, desc, name, ele };
 
 Child childOf(std::string_view name)
 {
-    if (sameName(name, "desc"))
+    if (isName(name, "desc"))
         return Child::desc;
-    if (sameName(name, "name"))
+    if (isName(name, "name"))
         return Child::name;
-    if (sameName(name, "ele"))
+    if (isName(name, "ele"))
         return Child::ele;
     return Child::other;
 }
@@ -102,12 +103,19 @@ public:
 
     explicit LineBuffer(std::size_t gmtSize) : data_(flushAt + maxLine + gmtSize, '\0') {}
 
-    void put(std::string_view text)
-    {
-        std::memcpy(data_.data() + size_, text.data(), text.size());
-        size_ += text.size();
-    }
-    void put(char c) { data_[size_++] = c; }
+    // Where a line goes: its bytes are put at a cursor of its own, which stays
+    // in a register where the buffer's size would be read again after every byte.
+    struct Cursor {
+        char* at;
+        void put(std::string_view text)
+        {
+            copyBytes(at, text.data(), text.size());
+            at += text.size();
+        }
+        void put(char c) { *at++ = c; }
+    };
+    Cursor lineStart() { return Cursor{data_.data() + size_}; }
+    void lineEnd(Cursor cursor) { size_ = static_cast<std::size_t>(cursor.at - data_.data()); }
     bool full() const { return size_ >= flushAt; }
     void writeTo(std::ostream& out)
     {
@@ -134,6 +142,7 @@ public:
     ScanResult run();
 
 private:
+    FieldText* field(std::string_view child);
     void startTag(const Token& t);
     void endTag();
     void openWaypoint();
@@ -153,16 +162,27 @@ private:
     std::size_t rootLine_ = 1;
     bool inWaypoint_ = false;
     bool usable_ = false;
-    std::string latText_, lonText_;
-    char latns_ = 'N', lonew_ = 'E';
+    AttributeValue latValue_, lonValue_;
+    Coordinate lat_{}, lon_{};  // their text, within them
     FieldText desc_{pdb::maxName}, name_{pdb::maxName}, ele_{maxGpxElevation};
     bool hasEle_ = false;
 };
 
 ScanResult Scanner::run()
 {
-    for (const Token* token = &xml_.next(); token->kind != TokenKind::end; token = &xml_.next()) {
-        const Token& t = *token;
+    for (;;) {
+        // Most of a waypoint's markup: its children and its end tag, read
+        // whole where they lie in the block, without a token each.
+        if (inWaypoint_ && depth_ == 2) {
+            while (xml_.quickElement([this](std::string_view name) { return field(name); })) {}
+            if (xml_.quickEndTag()) {
+                endTag();
+                continue;
+            }
+        }
+        const Token& t = xml_.next();
+        if (t.kind == TokenKind::end)
+            break;
         if (t.kind == TokenKind::startTag) {
             startTag(t);
             if (t.selfClosing)
@@ -193,32 +213,36 @@ ScanResult Scanner::run()
     return result_;
 }
 
+// The field that a child of a waypoint gives its text to, emptied; nullptr for other children.
+FieldText* Scanner::field(std::string_view child)
+{
+    switch (childOf(child)) {
+    case Child::desc:
+        desc_.clear();
+        return &desc_;
+    case Child::name:
+        name_.clear();
+        return &name_;
+    case Child::ele:
+        ele_.clear();
+        hasEle_ = true;
+        return &ele_;
+    case Child::other:
+        break;
+    }
+    return nullptr;
+}
+
 void Scanner::startTag(const Token& t)
 {
     if (depth_ == 0) {
-        gpxRoot_ = sameName(t.name, "gpx");
+        gpxRoot_ = isName(t.name, "gpx");
         if (gpxRoot_)
             rootLine_ = xml_.tokenLine();
-    } else if (depth_ == 1 && gpxRoot_ && sameName(t.name, "wpt")) {
+    } else if (depth_ == 1 && gpxRoot_ && isName(t.name, "wpt")) {
         openWaypoint();
     } else if (depth_ == 2 && inWaypoint_) {
-        switch (childOf(t.name)) {
-        case Child::desc:
-            desc_.clear();
-            xml_.setSink(&desc_);
-            break;
-        case Child::name:
-            name_.clear();
-            xml_.setSink(&name_);
-            break;
-        case Child::ele:
-            ele_.clear();
-            hasEle_ = true;
-            xml_.setSink(&ele_);
-            break;
-        case Child::other:
-            break;
-        }
+        xml_.setSink(field(t.name));
     }
     ++depth_;
 }
@@ -241,18 +265,19 @@ void Scanner::openWaypoint()
     desc_.clear();
     name_.clear();
     hasEle_ = false;
-    const auto lat = coordinate(xml_.attributes()[0], 'N', 'S');
-    const auto lon = coordinate(xml_.attributes()[1], 'E', 'W');
+    // The values are copied: the next start tag takes the tokenizer's.
+    latValue_ = xml_.attributes()[0];
+    lonValue_ = xml_.attributes()[1];
+    const auto lat = coordinate(latValue_, 'N', 'S');
+    const auto lon = coordinate(lonValue_, 'E', 'W');
     usable_ = lat && lon;
     if (!usable_) {
         err_ << noCoordinates << xml_.tokenLine() << ": " << xml_.rawTag() << '\n';
         ++result_.skipped;
         return;
     }
-    latText_.assign(lat->text);
-    latns_ = lat->hemisphere;
-    lonText_.assign(lon->text);
-    lonew_ = lon->hemisphere;
+    lat_ = *lat;
+    lon_ = *lon;
 }
 
 void Scanner::closeWaypoint()
@@ -262,23 +287,25 @@ void Scanner::closeWaypoint()
     if (!usable_)
         return;
     const std::string_view desc = desc_.value();
-    out_.put(desc.empty() ? name_.value() : desc);
-    out_.put(',');
-    out_.put(latText_);
-    out_.put(',');
-    out_.put(latns_);
-    out_.put(',');
-    out_.put(lonText_);
-    out_.put(',');
-    out_.put(lonew_);
-    out_.put(',');
+    LineBuffer::Cursor line = out_.lineStart();
+    line.put(desc.empty() ? name_.value() : desc);
+    line.put(',');
+    line.put(lat_.text);
+    line.put(',');
+    line.put(lat_.hemisphere);
+    line.put(',');
+    line.put(lon_.text);
+    line.put(',');
+    line.put(lon_.hemisphere);
+    line.put(',');
     if (hasEle_) {
-        out_.put(ele_.value());
-        out_.put(metres);
+        line.put(ele_.value());
+        line.put(metres);
     }
-    out_.put(',');
-    out_.put(gmt_);
-    out_.put('\n');
+    line.put(',');
+    line.put(gmt_);
+    line.put('\n');
+    out_.lineEnd(line);
     ++result_.written;
     if (out_.full())
         flush();

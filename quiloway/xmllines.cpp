@@ -10,6 +10,10 @@ namespace {
 // Line feeds in [from, to), counted in runs the compiler turns into vector code.
 std::size_t countLineFeeds(const char* from, const char* to)
 {
+    // Most blocks of a file on one line have none at all.
+    from = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+    if (!from)
+        return 0;
     std::size_t n = 0;
     for (; to - from >= 128; from += 128) {
         std::uint8_t run = 0;
@@ -22,6 +26,21 @@ std::size_t countLineFeeds(const char* from, const char* to)
     return n;
 }
 
+// Appends text as a message quotes it, each run of white space as one space,
+// until out holds maxRaw bytes: the start of a tag that spans blocks is kept
+// so, and gives the same text as a tag within one block.
+void appendRaw(std::string& out, std::string_view text)
+{
+    for (const char c : text) {
+        if (out.size() == XmlTokenizer::maxRaw)
+            return;
+        if (!isXmlSpace(c))
+            out += c;
+        else if (!out.ends_with(' '))
+            out += ' ';
+    }
+}
+
 }  // namespace
 
 bool XmlTokenizer::refill()
@@ -32,11 +51,11 @@ bool XmlTokenizer::refill()
         // Lines of what is still wanted from this block, then of the whole block.
         lineOf(pinned_);
         if (token_.at) {
-            rawStart_.assign(token_.at, std::min<std::size_t>(static_cast<std::size_t>(end_ - token_.at), maxRaw));
+            rawStart_.clear();
+            appendRaw(rawStart_, std::string_view(token_.at, end_));
             lineOf(token_);
-        } else if (rawStart_.size() < maxRaw) {
-            rawStart_.append(blockStart_, std::min<std::size_t>(static_cast<std::size_t>(end_ - blockStart_),
-                                                                maxRaw - rawStart_.size()));
+        } else {
+            appendRaw(rawStart_, std::string_view(blockStart_, end_));
         }
         blockLine_ = lineAt(end_);
         afterCR_ = end_[-1] == '\r';
@@ -95,16 +114,8 @@ std::size_t XmlTokenizer::pinnedLine() { return lineOf(pinned_); }
 
 std::string XmlTokenizer::rawTag() const
 {
-    std::string written = token_.at ? std::string(token_.at, p_) : rawStart_ + std::string(blockStart_, p_);
-    std::string raw;
-    for (const char c : written) {
-        if (raw.size() == maxRaw)
-            break;
-        if (!isXmlSpace(c))
-            raw += c;
-        else if (!raw.ends_with(' '))
-            raw += ' ';
-    }
+    std::string raw = token_.at ? std::string() : rawStart_;
+    appendRaw(raw, std::string_view(token_.at ? token_.at : blockStart_, p_));
     if (raw.ends_with(' '))
         raw.pop_back();
     return raw;

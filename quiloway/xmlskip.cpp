@@ -1,6 +1,81 @@
 // The parts of XML markup an XmlTokenizer skips whole, and CDATA sections.
 #include "xmltokenizer.h"
 
+using namespace xmlbytes;
+
+namespace {
+
+// Past the attributes of a start tag from `from`, the byte after its name,
+// written as name, '=' and a quoted value without '<', white space between
+// them: the byte after the tag, and whether it closes itself. Nothing read
+// past `from` counts then but where the tag ends, as for a tag read token by
+// token. nullptr for any other layout.
+const char* skipAttributes(const char* from, bool& selfClosing)
+{
+    const char* q = from;
+    for (;;) {
+        while ((classOf(*q) & space) != 0)
+            ++q;
+        selfClosing = *q == '/' && q[1] == '>';
+        if (*q == '>' || selfClosing)
+            return q + (selfClosing ? 2 : 1);
+        const char* name = q;
+        q = tagName(q).end;
+        if (q == name)
+            return nullptr;
+        while ((classOf(*q) & space) != 0)
+            ++q;
+        if (*q++ != '=')
+            return nullptr;
+        while ((classOf(*q) & space) != 0)
+            ++q;
+        const char quote = *q++;
+        if (quote != '"' && quote != '\'')
+            return nullptr;
+        while (*q != quote && *q != '<')
+            ++q;
+        if (*q++ != quote)
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+// An element none of whose text is wanted, from its start tag at `tag`, whose
+// name ends at nameEnd, up to and past its end tag, elements inside it
+// counted, when it lies whole in the block and holds only tags written as
+// skipAttributes() takes them and end tags; false, having read nothing, for
+// any other.
+bool XmlTokenizer::skipElement(const char* tag, const char* nameEnd)
+{
+    bool selfClosing = false;
+    const char* q = skipAttributes(nameEnd, selfClosing);
+    std::size_t depth = selfClosing ? 0 : 1;
+    const char* last = tag;  // the last tag begun
+    while (q && depth > 0) {
+        last = findTagStart(q, end_);
+        if (last == end_ || last[1] == '!' || last[1] == '?')
+            return false;
+        if (last[1] == '/') {
+            q = endTagEnd(last + 2, {});
+            if (q[-1] != '>')
+                return false;
+            --depth;
+        } else {
+            const char* name = tagName(last + 1).end;
+            if (name == last + 1)
+                return false;
+            q = skipAttributes(name, selfClosing);
+            depth += selfClosing ? 0 : 1;
+        }
+    }
+    if (!q)
+        return false;
+    token_.at = last;
+    p_ = q;
+    return true;
+}
+
 // Matches the text that follows, byte by byte; false at the first that differs.
 bool XmlTokenizer::match(std::string_view text)
 {

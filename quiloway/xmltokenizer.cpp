@@ -1,100 +1,17 @@
 #include "xmltokenizer.h"
 
+#include "bytecopy.h"
+#include "xmlbytes.h"
 #include "xmlreference.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstring>
+
+using namespace xmlbytes;
 
 namespace {
 
 constexpr std::size_t maxReference = 32;  // longest entity name or character reference read
-
-// Classes of bytes the scans stop at. Every scan stops at '<', the byte after
-// each block, so the scans within a block need no bound check.
-enum : std::uint8_t {
-    nameEnd = 1,
-    space = 2,
-    textEnd = 4,
-    colonByte = 8,
-    valueEnd = 16,
-    textStop = 32,
-    valueStop = 64
-};
-
-constexpr std::array<std::uint8_t, 256> byteClasses = [] {
-    std::array<std::uint8_t, 256> classes{};
-    for (const unsigned char c : std::string_view(">/=<\"' \t\r\n"))
-        classes[c] |= nameEnd;
-    for (const unsigned char c : std::string_view(" \t\r\n"))
-        classes[c] |= space;
-    for (const unsigned char c : std::string_view("<&\"' \t\r\n"))
-        classes[c] |= valueEnd;
-    classes['<'] |= textEnd;
-    classes['&'] |= textEnd;
-    classes[':'] |= colonByte;
-    // Bytes that end a run of plain text: markup, references, commas, spaces,
-    // control bytes and the bytes of UTF-8 sequences.
-    for (int c = 0; c < 256; ++c)
-        if (c <= ' ' || c >= 0x7F || c == ',' || c == '<' || c == '&')
-            classes[static_cast<std::size_t>(c)] |= textStop | valueStop;
-    classes['"'] |= valueStop;
-    classes['\''] |= valueStop;
-    return classes;
-}();
-
-std::uint8_t classOf(char c) { return byteClasses[static_cast<unsigned char>(c)]; }
-
-bool isNameEnd(int c) { return c < 0 || (classOf(static_cast<char>(c)) & nameEnd) != 0; }
-
-// The first byte from `from` on whose class is one of `classes`.
-const char* scanTo(const char* from, std::uint8_t classes)
-{
-    while ((classOf(*from) & classes) == 0)
-        ++from;
-    return from;
-}
-
-// The first byte from `from` on that ends a name or is a colon. Every such
-// byte is below 'A', so whole words of letters and of UTF-8 sequences are
-// passed eight bytes at a time first.
-const char* scanName(const char* from)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ones = 0x0101010101010101;
-        for (;; from += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, from, sizeof word);  // stops at the '<' after the block, within its padding
-            // The lowest byte below 'A' sets its top bit here; bytes above it may too.
-            const std::uint64_t below = (word - ones * 'A') & ~word & (ones * 0x80);
-            if (below != 0) {
-                from += std::countr_zero(below) / 8;
-                break;
-            }
-        }
-    }
-    return scanTo(from, nameEnd | colonByte);
-}
-
-// The first '<' from `from` on, eight bytes at a time for the first few words
-// (the gaps between tags are short), then by memchr up to `last`, itself a '<'.
-const char* findTagStart(const char* from, const char* last)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ones = 0x0101010101010101;
-        for (int i = 0; i < 4; ++i, from += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, from, sizeof word);  // within the padding after the block
-            const std::uint64_t x = word ^ (ones * '<');
-            // The lowest byte of x that is zero sets its top bit here; bytes above it may too.
-            const std::uint64_t zero = (x - ones) & ~x & (ones * 0x80);
-            if (zero != 0)
-                return from + std::countr_zero(zero) / 8;
-        }
-    }
-    return static_cast<const char*>(std::memchr(from, '<', static_cast<std::size_t>(last - from) + 1));
-}
 
 }  // namespace
 
@@ -102,6 +19,18 @@ XmlTokenizer::XmlTokenizer(BlockReader& reader, std::vector<std::string_view> at
     : reader_(reader), attributeNames_(std::move(attributeNames)), values_(attributeNames_.size())
 {
     reference_.reserve(maxReference + 2);
+    for (const std::string_view name : attributeNames_) {
+        Key key;
+        if (name.size() < sizeof key.bytes) {
+            std::array<char, sizeof key.bytes> written{};
+            std::memcpy(written.data(), name.data(), name.size());
+            written[name.size()] = '=';
+            key.bytes = word(written.data());
+            key.mask = firstBytes(static_cast<int>(name.size()) + 1);
+            key.size = name.size() + 1;
+        }
+        keys_.push_back(key);
+    }
 }
 
 // ---- text
@@ -117,7 +46,7 @@ inline bool XmlTokenizer::skipText()
     }
 }
 
-inline bool XmlTokenizer::readText()
+bool XmlTokenizer::readText()
 {
     for (;;) {
         const char c = *p_;
@@ -134,13 +63,7 @@ inline bool XmlTokenizer::readText()
                 sink_->add(r);
         } else {
             // A plain run, single spaces between its bytes, the common case.
-            const char* q = p_;
-            for (;;) {
-                q = scanTo(q, textStop);
-                if (*q != ' ' || q == p_ || (classOf(q[1]) & textStop) != 0)
-                    break;
-                q += 2;
-            }
+            const char* q = plainRunEnd(p_);
             const bool plain = (classOf(*q) & textEnd) != 0;
             if (!plain)
                 q = scanTo(q, textEnd);
@@ -232,14 +155,9 @@ inline bool XmlTokenizer::quickTag(Token& token)
         return false;
     const bool end = *p_ == '/';
     const char* start = end ? p_ + 1 : p_;
-    const char* local = start;
-    const char* q = start;
-    for (;;) {
-        q = scanName(q);
-        if (*q != ':')
-            break;
-        local = ++q;
-    }
+    const TagName tag = tagName(start);
+    const char* local = tag.local;
+    const char* q = tag.end;
     const auto size = static_cast<std::size_t>(q - local);
     if (q == start || q == end_)
         return false;
@@ -276,8 +194,12 @@ inline bool XmlTokenizer::quickTag(Token& token)
 // values taken so far to be read again.
 bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& token)
 {
-    for (auto& value : values_)
-        value.present = false;
+    // Held here, as the byte stores below could change them as far as the compiler knows.
+    const std::size_t chosen = values_.size();
+    AttributeValue* const values = values_.data();
+    const Key* const keys = keys_.data();
+    for (std::size_t i = 0; i < chosen; ++i)
+        values[i].present = false;
     for (;;) {
         while ((classOf(*q) & space) != 0)
             ++q;
@@ -287,36 +209,47 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
             p_ = q + (selfClosing ? 2 : 1);
             return true;
         }
-        const char* attributeName = q;
-        q = scanName(q);
-        if (q == attributeName || *q == ':')
-            return false;
-        const std::string_view written(attributeName, static_cast<std::size_t>(q - attributeName));
-        while ((classOf(*q) & space) != 0)
+        // A chosen name and its '=', the common layout, compared a word at a time.
+        AttributeValue* value = nullptr;
+        const std::uint64_t atName = word(q);
+        std::size_t key = 0;
+        while (key < chosen && (atName & keys[key].mask) != keys[key].bytes)
+            ++key;
+        if (key < chosen) {
+            value = &values[key];
+            q += keys[key].size;
+        } else {
+            const char* attributeName = q;
+            q = scanName(q);
+            if (q == attributeName || *q == ':')
+                return false;
+            const std::string_view written(attributeName, static_cast<std::size_t>(q - attributeName));
+            for (std::size_t i = 0; i < chosen; ++i)
+                if (sameName(written, attributeNames_[i]))
+                    value = &values[i];
+            while ((classOf(*q) & space) != 0)
+                ++q;
+            if (*q != '=')
+                return false;
             ++q;
-        if (*q != '=')
-            return false;
-        ++q;
+        }
         while ((classOf(*q) & space) != 0)
             ++q;
         const char quote = *q;
         if (quote != '"' && quote != '\'')
             return false;
         const char* start = ++q;
-        q = scanTo(q, valueStop);
+        q = scanTo(skipNumber(q), valueStop);
         if (*q != quote || q == start)
             return false;
-        for (std::size_t i = 0; i < attributeNames_.size(); ++i) {
-            if (!sameName(written, attributeNames_[i]))
-                continue;
-            AttributeValue& value = values_[i];
+        if (value) {
             const auto size = static_cast<std::size_t>(q - start);
-            value.size = std::min(size, AttributeValue::maxValue);
-            std::memcpy(value.bytes.data(), start, value.size);
-            value.moreText = size > value.size;
-            value.present = true;
-            value.closed = true;
-            value.plain = true;
+            value->size = std::min(size, AttributeValue::maxValue);
+            copyBytes(value->bytes.data(), start, value->size);
+            value->moreText = size > value->size;
+            value->present = true;
+            value->closed = true;
+            value->plain = true;
         }
         ++q;
     }
@@ -440,7 +373,7 @@ void XmlTokenizer::attribute()
     if (const char* q = scanTo(p_, valueStop); *q == quote && q != p_) {
         const auto size = static_cast<std::size_t>(q - p_);
         value->size = std::min(size, AttributeValue::maxValue);
-        std::memcpy(value->bytes.data(), p_, value->size);
+        copyBytes(value->bytes.data(), p_, value->size);
         value->moreText = size > value->size;
         value->plain = true;
         value->closed = true;

@@ -7,13 +7,18 @@
 // GPX. Only the tag in hand is kept, cut to bounded sizes, so memory stays flat
 // however long a line, a text or a tag is. Markup that is not well-formed is
 // read on as best it can be; it never makes the tokenizer read past its input.
+// Plain elements and end tags that lie whole in a block may also be read
+// without a token each (quickElement, quickEndTag), with the same result.
 #pragma once
 
 #include "blockreader.h"
 #include "fieldtext.h"
+#include "xmlbytes.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +34,13 @@ inline bool sameName(std::string_view a, std::string_view b)
         if (a[i] != b[i])
             return false;
     return true;
+}
+
+// A name against a literal, compared as a few words of known size.
+template <std::size_t N>
+bool isName(std::string_view name, const char (&literal)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
 }
 
 struct Token {
@@ -63,9 +75,37 @@ public:
 
     // The next tag, or the end of the input; valid until the next call.
     const Token& next();
+    // The next element, text before it skipped, when it lies whole in the
+    // block as "<name>text</name>" or "<name/>", without attributes and with
+    // no markup in its text: choose(name), given its local name, returns the
+    // sink for its text, or nullptr to skip it, and the element is read past
+    // its end tag. One that is skipped may also have attributes and elements
+    // inside it (see skipElement). False, having read nothing, for anything else, which next()
+    // then reads; choose may have been called then, so it must do only what
+    // reading the start tag again redoes. Only while no sink is set; the
+    // common children of a waypoint take no token each this way.
+    template <class Choose>
+    bool quickElement(Choose&& choose);
+    // The next tag, text before it skipped, when it is an end tag that lies
+    // whole in the block; false, having read nothing, for any other. Only
+    // while no sink is set.
+    bool quickEndTag()
+    {
+        if (!p_)
+            return false;
+        const char* tag = xmlbytes::findTagStart(p_, end_);
+        if (tag == end_ || tag[1] != '/')
+            return false;
+        const char* after = xmlbytes::endTagEnd(tag + 2, {});
+        if (after[-1] != '>')
+            return false;
+        token_.at = tag;
+        p_ = after;
+        return true;
+    }
     // Text from here on goes to sink, until it is set to nullptr.
     void setSink(FieldText* sink) { sink_ = sink; }
-    // The values of the chosen attributes of the last start tag, in their order.
+    // The values of the chosen attributes of the last start tag next() gave, in their order.
     const std::vector<AttributeValue>& attributes() const { return values_; }
     // The last tag as written, each run of white space as one space, cut to maxRaw bytes.
     static constexpr std::size_t maxRaw = 84;
@@ -94,12 +134,13 @@ private:
     std::size_t lineOf(Mark& mark);
 
     bool skipText();
-    bool readText();
+    bool readText();  // up to the next '<', into sink_
     void reference(std::string& out);
     bool quickTag(Token& token);
     bool startTag(Token& token);
     bool attributes(Token& token);
     bool quickAttributes(const char* q, std::string_view name, Token& token);
+    bool skipElement(const char* tag, const char* nameEnd);
     bool endTag(Token& token);
     bool readName(std::array<char, maxName>& name, std::size_t& size, bool& colon);
     void attribute();
@@ -112,7 +153,16 @@ private:
     bool match(std::string_view text);
 
     BlockReader& reader_;
+    // A chosen attribute's name and '=' as a word, with the mask of its bytes;
+    // a name too long for it never matches.
+    struct Key {
+        std::uint64_t bytes = 1;
+        std::uint64_t mask = 0;
+        std::size_t size = 0;  // of the name and '='
+    };
+
     std::vector<std::string_view> attributeNames_;
+    std::vector<Key> keys_;
     std::vector<AttributeValue> values_;
     FieldText* sink_ = nullptr;
     std::string reference_;
@@ -135,3 +185,56 @@ private:
     std::array<char, maxName> name_{};
     std::size_t nameSize_ = 0;
 };
+
+template <class Choose>
+bool XmlTokenizer::quickElement(Choose&& choose)
+{
+    using namespace xmlbytes;
+    if (!p_)
+        return false;
+    const char* tag = findTagStart(p_, end_);
+    if (tag == end_ || tag[1] == '/' || tag[1] == '!' || tag[1] == '?')
+        return false;
+    const TagName name = tagName(tag + 1);
+    const auto size = static_cast<std::size_t>(name.end - name.local);
+    // A name cut by the end of the block is not the element's: choose must not see it.
+    if (name.end == tag + 1 || name.end == end_ || size > maxName)
+        return false;
+    const std::string_view local(name.local, size);
+    if (*name.end == '/' && name.end[1] == '>') {
+        choose(local);
+        token_.at = tag;
+        p_ = name.end + 2;
+        return true;
+    }
+    FieldText* sink = choose(local);
+    // An element with attributes or elements inside is taken whole only when skipped.
+    if (*name.end != '>') [[unlikely]]
+        return !sink && skipElement(tag, name.end);
+    const char* text = name.end + 1;
+    // Plain text, the common case, is found by the scan that takes it.
+    const char* close = sink ? plainRunEnd(text) : text;  // the end tag
+    const bool plain = *close == '<';
+    if (!plain)
+        close = findTagStart(close, end_);
+    if (close == end_)
+        return false;
+    if (close[1] != '/') [[unlikely]]
+        return !sink && skipElement(tag, name.end);
+    const char* after = endTagEnd(close + 2, std::string_view(tag + 1, name.end));
+    if (after[-1] != '>')
+        return false;
+    if (sink && text < close) {
+        if (plain) {
+            sink->add(std::string_view(text, close), true);
+        } else {
+            sink_ = sink;
+            p_ = text;
+            readText();
+            sink_ = nullptr;
+        }
+    }
+    token_.at = close;
+    p_ = after;
+    return true;
+}

@@ -320,4 +320,54 @@ TEST(quilowayExpat, SameWaypointsAsExpat)
     EXPECT_GT(compared, 1900);
 }
 
+// The quick paths that read whole elements within a block must give what
+// tag-by-tag reading gives, on markup that is not well-formed too, where
+// expat gives nothing to compare with: generated files with bytes cut out,
+// doubled or replaced by markup bytes, read in small blocks and in one.
+TEST(quilowayBlocks, SameResultInOneBlockAsInSmallOnes)
+{
+    for (unsigned seed = 1; seed <= 2000; ++seed) {
+        std::string gpx = Generator(seed).file();
+        std::mt19937 rng(seed);
+        const auto at = [&] { return std::uniform_int_distribution<std::size_t>(0, gpx.size() - 1)(rng); };
+        static const std::string markup = "<>/&;'\"=! \n]-?";
+        for (int i = 0; i < 3 && !gpx.empty(); ++i) {
+            switch (rng() % 3) {
+            case 0:
+                gpx.erase(at(), 1 + rng() % 8);
+                break;
+            case 1: {
+                const std::size_t from = at();
+                gpx.insert(from, gpx.substr(from, 1 + rng() % 8));
+                break;
+            }
+            default:
+                gpx[at()] = markup[rng() % markup.size()];
+            }
+        }
+        const Scan whole = scan(gpx, 1 << 18);
+        for (const std::size_t blockSize : {std::size_t{1}, std::size_t{5}, std::size_t{64}}) {
+            const Scan s = scan(gpx, blockSize);
+            ASSERT_EQ(s.csv, whole.csv) << "seed " << seed << ", block size " << blockSize << ":\n" << gpx;
+            ASSERT_EQ(s.err, whole.err) << "seed " << seed << ", block size " << blockSize << ":\n" << gpx;
+            ASSERT_EQ(s.result.written, whole.result.written) << "seed " << seed;
+            ASSERT_EQ(s.result.skipped, whole.result.skipped) << "seed " << seed;
+            ASSERT_EQ(s.result.unfinished, whole.result.unfinished) << "seed " << seed;
+        }
+    }
+}
+
+// Children whose names start as desc, name and ele do: wherever a block ends
+// in them, they are not taken for those.
+TEST(quilowayBlocks, LongerNamesCutByABlockEnd)
+{
+    const std::string gpx =
+        "<gpx><wpt lat=\"1\" lon=\"2\"><elevation>5</elevation><names>N</names>"
+        "<description a=\"b\">D</description></wpt></gpx>";
+    for (std::size_t blockSize = 1; blockSize <= gpx.size(); ++blockSize) {
+        const Scan s = scan(gpx, blockSize);
+        EXPECT_EQ(s.csv, ",1,N,2,E,,0,W,0\n") << "block size " << blockSize;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,23 @@
+// Copies of the few bytes of a field, without a library call: the call and
+// its choice of method cost more than the copy of a short text.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+inline void copyBytes(char* to, const char* from, std::size_t n)
+{
+    // Two fixed-size copies that overlap in the middle cover every size between.
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    } else {
+        std::memcpy(to, from, n);
+    }
+}

@@ -1,0 +1,187 @@
+// The byte scans of the XML tokenizer. Every scan stops at '<', and the byte
+// after each block is a '<' followed by BlockReader::padding readable bytes,
+// so scans within a block need no bound check and may read a word at a time.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace xmlbytes {
+
+// Classes of bytes the scans stop at.
+enum : std::uint8_t {
+    nameEnd = 1,
+    space = 2,
+    textEnd = 4,
+    colonByte = 8,
+    valueEnd = 16,
+    textStop = 32,
+    valueStop = 64
+};
+
+inline constexpr std::array<std::uint8_t, 256> byteClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (const unsigned char c : std::string_view(">/=<\"' \t\r\n"))
+        classes[c] |= nameEnd;
+    for (const unsigned char c : std::string_view(" \t\r\n"))
+        classes[c] |= space;
+    for (const unsigned char c : std::string_view("<&\"' \t\r\n"))
+        classes[c] |= valueEnd;
+    classes['<'] |= textEnd;
+    classes['&'] |= textEnd;
+    classes[':'] |= colonByte;
+    // Bytes that end a run of plain text: markup, references, commas, spaces,
+    // control bytes and the bytes of UTF-8 sequences.
+    for (int c = 0; c < 256; ++c)
+        if (c <= ' ' || c >= 0x7F || c == ',' || c == '<' || c == '&')
+            classes[static_cast<std::size_t>(c)] |= textStop | valueStop;
+    classes['"'] |= valueStop;
+    classes['\''] |= valueStop;
+    return classes;
+}();
+
+inline std::uint8_t classOf(char c) { return byteClasses[static_cast<unsigned char>(c)]; }
+
+inline bool isNameEnd(int c) { return c < 0 || (classOf(static_cast<char>(c)) & nameEnd) != 0; }
+
+// The first byte from `from` on whose class is one of `classes`.
+inline const char* scanTo(const char* from, std::uint8_t classes)
+{
+    // Four bytes a round: the runs are short, and a round costs one step less a byte.
+    for (;; from += 4) {
+        if ((classOf(from[0]) & classes) != 0)
+            return from;
+        if ((classOf(from[1]) & classes) != 0)
+            return from + 1;
+        if ((classOf(from[2]) & classes) != 0)
+            return from + 2;
+        if ((classOf(from[3]) & classes) != 0)
+            return from + 3;
+    }
+}
+
+constexpr std::uint64_t ones = 0x0101010101010101;
+constexpr std::uint64_t low7 = ones * 0x7F;
+constexpr std::uint64_t high = ones * 0x80;
+
+// The eight bytes at `from` as one word.
+inline std::uint64_t word(const char* from)
+{
+    std::uint64_t w = 0;
+    std::memcpy(&w, from, sizeof w);
+    return w;
+}
+
+// Flags (the top bit of the byte) the bytes of w that are zero; exact for
+// every byte, no carry crosses from one to the next.
+inline std::uint64_t zeroBytes(std::uint64_t w) { return ~(((w & low7) + low7) | w) & high; }
+
+// Flags the bytes of w below `limit`, itself at most 0x80.
+inline std::uint64_t bytesBelow(std::uint64_t w, unsigned char limit)
+{
+    return ~(((w & low7) + ones * (0x80 - limit)) | w) & high;
+}
+
+// The offset in its word of the first byte in memory that flags sets; 8 when none is.
+inline int firstFlagged(std::uint64_t flags)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return std::countr_zero(flags) / 8;
+    else
+        return std::countl_zero(flags) / 8;
+}
+
+// The first byte from `from` on that ends a name or is a colon. Every such
+// byte is below 'A', so whole words of letters and of UTF-8 sequences are
+// passed eight bytes at a time first.
+inline const char* scanName(const char* from)
+{
+    for (;; from += 8)
+        if (const int at = firstFlagged(bytesBelow(word(from), 'A')); at < 8)
+            return scanTo(from + at, nameEnd | colonByte);
+}
+
+// The first '<' from `from` on, eight bytes at a time for the first few words
+// (the gaps between tags are short), then by memchr up to `last`, itself a '<'.
+inline const char* findTagStart(const char* from, const char* last)
+{
+    if (*from == '<')  // tags that follow each other, as on one line
+        return from;
+    for (int i = 0; i < 4; ++i, from += 8)
+        if (const int at = firstFlagged(zeroBytes(word(from) ^ (ones * '<'))); at < 8)
+            return from + at;
+    return static_cast<const char*>(std::memchr(from, '<', static_cast<std::size_t>(last - from) + 1));
+}
+
+// The first byte from `from` on that is not a digit, '-', '.', '/', ':' or
+// ';', eight at a time: most attribute values are numbers, and none of
+// these bytes ends a value.
+inline const char* skipNumber(const char* from)
+{
+    for (;; from += 8) {
+        const std::uint64_t w = word(from);
+        const std::uint64_t other = bytesBelow(w, '-') | (~bytesBelow(w, '<') & high);
+        if (other != 0)
+            return from + firstFlagged(other);
+    }
+}
+
+// The end of a run of plain text from `from`: printable ASCII without
+// commas, its spaces single and between other bytes. A run that ends at '<'
+// or '&' is plain as a whole.
+inline const char* plainRunEnd(const char* from)
+{
+    const char* q = from;
+    for (;;) {
+        q = scanTo(q, textStop);
+        if (*q != ' ' || q == from || (classOf(q[1]) & textStop) != 0)
+            return q;
+        q += 2;
+    }
+}
+
+// The mask of the first n bytes in memory of a word, n below 8.
+inline std::uint64_t firstBytes(int n)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return (std::uint64_t{1} << (8 * n)) - 1;
+    else
+        return ~(~std::uint64_t{0} >> (8 * n));
+}
+
+// The byte after an end tag whose name starts at `from`: past its first '>',
+// or, when a '<' comes first (not well-formed), at that '<'. `start` is the
+// name of the start tag as written, followed by '>': an end tag that repeats
+// it, the common case, is passed a word at a time.
+inline const char* endTagEnd(const char* from, std::string_view start)
+{
+    if (!start.empty() && start.size() < 7 &&
+        ((word(from) ^ word(start.data())) & firstBytes(static_cast<int>(start.size()) + 1)) == 0)
+        return from + start.size() + 1;
+    while (*from != '>' && *from != '<')
+        ++from;
+    return *from == '>' ? from + 1 : from;
+}
+
+// The name of a tag that starts at `from`: `local` is what follows its last
+// colon, and `end` the byte after it.
+struct TagName {
+    const char* local;
+    const char* end;
+};
+
+inline TagName tagName(const char* from)
+{
+    TagName name{from, from};
+    for (;;) {
+        name.end = scanName(name.end);
+        if (*name.end != ':')
+            return name;
+        name.local = ++name.end;
+    }
+}
+
+}  // namespace xmlbytes
