@@ -1,10 +1,13 @@
 #include "number.h"
 
+#include "fieldcopy.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -100,11 +103,13 @@ std::optional<char> invalidCharacter(std::string_view str)
 char* formatMinutes(char* p, char* end, double minutes)
 {
     const double scaled = std::fabs(minutes) * 1e6;
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
-    if (!(scaled < maxFastMinutes) || std::fabs(fraction - 0.5) < 1e-8)
+    if (!(scaled < maxFastMinutes))
         return std::to_chars(p, end, minutes, std::chars_format::fixed, 6).ptr;
-    const std::uint64_t millionths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    const auto whole = static_cast<std::uint64_t>(scaled);  // as floor: scaled is not negative
+    const double fraction = scaled - static_cast<double>(whole);
+    if (std::fabs(fraction - 0.5) < 1e-8)
+        return std::to_chars(p, end, minutes, std::chars_format::fixed, 6).ptr;
+    const std::uint64_t millionths = whole + (fraction > 0.5 ? 1 : 0);
     if (std::signbit(minutes))
         *p++ = '-';
     const std::uint64_t units = millionths / million;  // below maxFastMinutes: two digits at most
@@ -124,8 +129,8 @@ char* formatMinutes(char* p, char* end, double minutes)
 void formatDM(double v, CoordinateField& field)
 {
     std::array<char, maxDMText> text;
-    const std::size_t size = formatDM(v, text);
-    std::fill(std::copy_n(text.begin(), size, field.begin()), field.end(), '\0');
+    std::memset(text.data(), 0, field.size());  // the whole width is read
+    fieldcopy::copy(text.data(), formatDM(v, text), field);
 }
 
 std::string formatDM(double v)

@@ -216,8 +216,19 @@ bool storeRecords(std::istream& inFile, Reader& r)
         convertCoordinates(r.records);
     if (r.sortP) {
         stages::enter(stages::Stage::sort);
-        sortByName(r.records);
+        r.order = nameOrder(r.records);
     }
     stages::enter(stages::Stage::other);
     return !lines.failed();
+}
+
+std::vector<pdb::LocationRecord> recordsInOrder(const Reader& r)
+{
+    if (r.order.empty())
+        return r.records;
+    std::vector<pdb::LocationRecord> records;
+    records.reserve(r.order.size());
+    for (const std::uint32_t i : r.order)
+        records.push_back(r.records[i]);
+    return records;
 }

@@ -1,6 +1,7 @@
 // Reads location CSV lines into location records, checking every field.
 #pragma once
 
+#include "fieldcopy.h"
 #include "pdb.h"
 
 #include <algorithm>
@@ -22,7 +23,8 @@ struct Reader {
     bool decP = true;   // rewrite decimal coordinates as degrees and minutes
     bool parseError = false;
     std::size_t numberRecords = pdb::leadingRecords;  // leading records plus every kept line
-    std::vector<pdb::LocationRecord> records;         // at most pdb::maxLocations are kept
+    std::vector<pdb::LocationRecord> records;         // at most pdb::maxLocations are kept, in input order
+    std::vector<std::uint32_t> order;                 // when sorted: the indexes of records in name order
     std::string_view inputStr;                        // the current line for reports, while it is read
     std::ostream& out;
 };
@@ -47,9 +49,7 @@ public:
         if (comma == size_)
             return std::nullopt;
         const std::size_t size = std::min(comma - ptr, max);
-        // Every byte of the width is read and masked: no branch per byte.
-        for (std::size_t i = 0; i < N; ++i)
-            field[i] = static_cast<char>(text_[ptr + i] & -static_cast<int>(i < size));
+        fieldcopy::copy(text_.data() + ptr, size, field);
         return comma + 1;
     }
 
@@ -60,7 +60,7 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    static constexpr std::size_t widest = sizeof(pdb::LocationRecord::name);
+    static constexpr std::size_t widest = fieldcopy::widest;
     // The first comma from ptr on, or size_.
     std::size_t nextComma(std::size_t ptr) const;
 
@@ -84,3 +84,5 @@ void storeLine(Reader& r, std::string_view line, std::string_view shown, bool la
 // before it is cut into pieces and fields; any other line is taken as bytes
 // of that set. A UTF-8 byte-order mark at the start of the file is dropped.
 bool storeRecords(std::istream& inFile, Reader& r);
+// The kept records in the order they are written: by name when sorted.
+std::vector<pdb::LocationRecord> recordsInOrder(const Reader& r);

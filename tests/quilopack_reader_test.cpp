@@ -396,7 +396,7 @@ std::vector<std::string> namesAfterReading(const std::string& csv, bool sortP)
     EXPECT_TRUE(storeRecords(in, r));
     EXPECT_EQ(out.str(), "");
     std::vector<std::string> names;
-    for (const auto& rec : r.records)
+    for (const auto& rec : recordsInOrder(r))
         names.push_back(std::string(pdb::fieldText(rec.name)) + "/" + std::to_string(rec.dls));
     EXPECT_EQ(r.numberRecords, 3 + names.size());
     return names;
@@ -439,11 +439,12 @@ TEST(quilopackStoreRecords, EqualNamesComeOutInReverseInputOrder)
     std::ostringstream out;
     Reader r(out);
     ASSERT_TRUE(storeRecords(in, r));
-    ASSERT_EQ(r.records.size(), 4u);
-    EXPECT_EQ(r.records[0].dls, 0);  // "Other"
-    EXPECT_EQ(r.records[1].dls, 3);
-    EXPECT_EQ(r.records[2].dls, 2);
-    EXPECT_EQ(r.records[3].dls, 1);
+    const auto records = recordsInOrder(r);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].dls, 0);  // "Other"
+    EXPECT_EQ(records[1].dls, 3);
+    EXPECT_EQ(records[2].dls, 2);
+    EXPECT_EQ(records[3].dls, 1);
 }
 
 // Many lines in a scrambled order, with repeated names and names that share
@@ -474,18 +475,19 @@ TEST(quilopackStoreRecords, SortsManyLinesByNameThenNewestFirst)
     Reader r(out);
     r.decP = false;
     ASSERT_TRUE(storeRecords(in, r));
-    ASSERT_EQ(r.records.size(), lines);
+    const auto records = recordsInOrder(r);
+    ASSERT_EQ(records.size(), lines);
     std::vector<int> seen(lines);
     for (std::size_t i = 0; i < lines; ++i) {
-        const int line = std::stoi(std::string(pdb::fieldText(r.records[i].lat)));
+        const int line = std::stoi(std::string(pdb::fieldText(records[i].lat)));
         ++seen[line];
         if (i == 0)
             continue;
-        const auto previous = pdb::fieldText(r.records[i - 1].name);
-        const auto name = pdb::fieldText(r.records[i].name);
+        const auto previous = pdb::fieldText(records[i - 1].name);
+        const auto name = pdb::fieldText(records[i].name);
         EXPECT_LE(previous, name) << "at " << i;
         if (previous == name) {
-            EXPECT_GT(std::stoi(std::string(pdb::fieldText(r.records[i - 1].lat))), line) << "at " << i;
+            EXPECT_GT(std::stoi(std::string(pdb::fieldText(records[i - 1].lat))), line) << "at " << i;
         }
     }
     EXPECT_EQ(seen, std::vector<int>(lines, 1));
