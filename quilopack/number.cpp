@@ -20,35 +20,54 @@ constexpr std::uint64_t million = 1'000'000;
 constexpr std::size_t maxDMText = 320 + 1 + 10;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// The value of a digit character; above 9 for any other character.
+unsigned digitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
+
+// Up to this many whole digits add up exactly in an integer, as they do in a
+// double: both hold every integer below 10^15 exactly.
+constexpr std::size_t exactDigits = 15;
 
 // The number reader. Checking a field needs only the character that stops
 // it; without the value it skips the divisions, which take most of the time.
 template <bool withValue>
 Number read(std::string_view str)
 {
-    Number n;
-    std::size_t i = 0;
-    for (; i < str.size() && str[i] != '.' && str[i] != ':'; ++i) {
-        if (!isDigit(str[i]))
-            return {invalidNumber, false, str[i]};
-        if constexpr (withValue)
-            n.value = n.value * 10 + (str[i] - '0');
+    const char* p = str.data();
+    const char* const end = p + str.size();
+    std::uint64_t exact = 0;
+    double whole = 0;  // the whole part, from its 16th digit on
+    std::size_t digits = 0;
+    for (; p != end && *p != '.' && *p != ':'; ++p, ++digits) {
+        const unsigned digit = digitValue(*p);
+        if (digit > 9)
+            return {invalidNumber, false, *p};
+        if constexpr (withValue) {
+            if (digits < exactDigits)
+                exact = exact * 10 + digit;
+            else
+                whole = (digits == exactDigits ? static_cast<double>(exact) : whole) * 10 + digit;
+        }
     }
-    if (i == str.size())
+    Number n;
+    if constexpr (withValue)
+        n.value = digits > exactDigits ? whole : static_cast<double>(exact);
+    if (p == end)
         return n;
-    if (str[i] == '.') {
+    if (*p == '.') {
+        // The fraction from its last digit on: each step a tenth of the last plus the digit.
         double f = 0;
-        for (std::size_t j = str.size(); j-- > i + 1;) {
-            if (!isDigit(str[j]))
-                return {invalidNumber, false, str[j]};
+        for (const char* q = end; q-- != p + 1;) {
+            const unsigned digit = digitValue(*q);
+            if (digit > 9)
+                return {invalidNumber, false, *q};
             if constexpr (withValue)
-                f = f / 10 + (str[j] - '0');
+                f = f / 10 + digit;
         }
         if constexpr (withValue)
             n.value += f / 10;
         return n;
     }
-    const Number minutes = read<withValue>(str.substr(i + 1));
+    const Number minutes = read<withValue>(std::string_view(p + 1, end));
     return {n.value + minutes.value / 60, minutes.valid, minutes.invalid};
 }
 
@@ -140,27 +159,6 @@ std::string formatDM(double v)
 }
 
 std::string convert2DM(std::string_view str) { return formatDM(parse(str).value); }
-
-void convertCoordinates(std::span<pdb::LocationRecord> records)
-{
-    // The values of a batch of records first, then their text: the divisions
-    // of one value wait on each other, those of different values overlap.
-    constexpr std::size_t batch = 64;
-    std::array<double, 2 * batch> values;
-    for (std::size_t start = 0; start < records.size(); start += batch) {
-        const auto some = records.subspan(start, std::min(batch, records.size() - start));
-        for (std::size_t i = 0; i < some.size(); ++i) {
-            values[2 * i] = parse(pdb::fieldText(some[i].lat)).value;
-            values[2 * i + 1] = parse(pdb::fieldText(some[i].lon)).value;
-        }
-        for (std::size_t i = 0; i < some.size(); ++i) {
-            if (values[2 * i] > invalidNumber)
-                formatDM(values[2 * i], some[i].lat);
-            if (values[2 * i + 1] > invalidNumber)
-                formatDM(values[2 * i + 1], some[i].lon);
-        }
-    }
-}
 
 std::optional<int> readDls(std::string_view text)
 {

@@ -6,7 +6,6 @@
 #include "pdb.h"
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,10 +34,6 @@ void formatDM(double v, CoordinateField& field);
 std::string formatDM(double v);
 // A field's text rewritten in degree-minute form.
 std::string convert2DM(std::string_view str);
-
-// Rewrites the latitude and longitude of every record in degree-minute form,
-// each that parse reads as above invalidNumber.
-void convertCoordinates(std::span<pdb::LocationRecord> records);
 
 // Minutes with six decimals, as printf's "%f" writes them; returns the end.
 char* formatMinutes(char* p, char* end, double minutes);

@@ -41,6 +41,21 @@ void checkNumber(Reader& r, std::string_view text)
         inputError(r, *invalid);
 }
 
+// With decP: checks a coordinate field of size characters and rewrites it in
+// degree-minute form. A field read as above invalidNumber is rewritten even
+// where it was reported, as of "0:x", which makes no difference to a run,
+// since a report stops it before the database is written.
+void convertCoordinate(Reader& r, CoordinateField& field, std::size_t size)
+{
+    if (!r.decP)
+        return;
+    const Number n = parse(std::string_view(field.data(), size));
+    if (!n.valid)
+        inputError(r, n.invalid);
+    if (n.value > invalidNumber)
+        formatDM(n.value, field);
+}
+
 // A line the reader converted held characters the handheld lacks. Not an
 // error: the line is kept and the database written.
 void warnLacking(const Reader& r)
@@ -120,28 +135,27 @@ void storeLine(Reader& r, std::string_view line, std::string_view shown, bool la
     };
 
     const LineFields fields(line);
+    std::size_t size = 0;
     auto ptr = fields.moveField(0, rec.name, pdb::maxName);
     if (ptr)
-        ptr = fields.moveField(*ptr, rec.lat, pdb::maxCoordinate);
+        ptr = fields.moveField(*ptr, rec.lat, pdb::maxCoordinate, size);
     if (!ptr)
         return drop();
-    if (r.decP)
-        checkNumber(r, pdb::fieldText(rec.lat));
+    convertCoordinate(r, rec.lat, size);
     ptr = readFlag(r, fields, *ptr, 'N', 'S', rec.latns);
 
-    ptr = fields.moveField(*ptr, rec.lon, pdb::maxCoordinate);
+    ptr = fields.moveField(*ptr, rec.lon, pdb::maxCoordinate, size);
     if (!ptr)
         return drop();
-    if (r.decP)
-        checkNumber(r, pdb::fieldText(rec.lon));
+    convertCoordinate(r, rec.lon, size);
     ptr = readFlag(r, fields, *ptr, 'E', 'W', rec.lonew);
 
     ptr = fields.moveField(*ptr, rec.elev, pdb::maxElevation);
     if (ptr)
-        ptr = fields.moveField(*ptr, rec.gmt, pdb::maxGmt);
+        ptr = fields.moveField(*ptr, rec.gmt, pdb::maxGmt, size);
     if (!ptr)
         return drop();
-    checkNumber(r, pdb::fieldText(rec.gmt));
+    checkNumber(r, std::string_view(rec.gmt.data(), size));
     ptr = readFlag(r, fields, *ptr, 'E', 'W', rec.gmtew);
 
     const std::string_view dls = fields.rest(*ptr);
@@ -212,8 +226,6 @@ bool storeRecords(std::istream& inFile, Reader& r)
             line.erase(0, byteOrderMark.size());
         storeEncodedLine(r, line, converted);
     }
-    if (r.decP)
-        convertCoordinates(r.records);
     if (r.sortP) {
         stages::enter(stages::Stage::sort);
         r.order = nameOrder(r.records);

@@ -39,18 +39,25 @@ public:
     explicit LineFields(std::string_view line);
 
     // Copies the field from ptr up to the next comma, cut to max characters,
-    // into field, zero-filled after the text; the position after the comma,
-    // or nothing when no comma follows.
+    // into field, zero-filled after the text, and sets size to the length of
+    // the text; the position after the comma, or nothing when no comma follows.
     template <std::size_t N>
-    std::optional<std::size_t> moveField(std::size_t ptr, std::array<char, N>& field, std::size_t max) const
+    std::optional<std::size_t> moveField(std::size_t ptr, std::array<char, N>& field, std::size_t max,
+                                         std::size_t& size) const
     {
         static_assert(N <= widest);
         const std::size_t comma = nextComma(ptr);
         if (comma == size_)
             return std::nullopt;
-        const std::size_t size = std::min(comma - ptr, max);
+        size = std::min(comma - ptr, max);
         fieldcopy::copy(text_.data() + ptr, size, field);
         return comma + 1;
+    }
+    template <std::size_t N>
+    std::optional<std::size_t> moveField(std::size_t ptr, std::array<char, N>& field, std::size_t max) const
+    {
+        std::size_t size = 0;
+        return moveField(ptr, field, max, size);
     }
 
     // The character at ptr, '\0' past the end.
@@ -73,7 +80,9 @@ private:
 void inputError(Reader& r, char ch);
 void errPrint(Reader& r);
 
-// One line as read (line feed included when there was one), its bytes stored as they stand.
+// One line as read (line feed included when there was one), its bytes stored
+// as they stand; with decP, each coordinate is rewritten in degree-minute form
+// as it is stored. A line holds no NUL byte: the input ends a piece's text at one.
 void storeLine(Reader& r, std::string_view line);
 // One line in the handheld's characters; shown is the line as it stands in
 // the file, for reports, and lacking says that some character became '?'.

@@ -225,7 +225,7 @@ TEST(quilopackReadDls, ChecksRangeAndFirstCharacter)
         EXPECT_FALSE(readDls(bad)) << bad;
 }
 
-// A whole line through the reader, then the conversion: its reports, and the record when it was kept.
+// A whole line through the reader: its reports, and the record when it was kept.
 struct LineCase {
     const char* name;
     std::string line;
@@ -246,8 +246,6 @@ TEST_P(ReaderLine, ReportsAndStores)
     Reader r(out);
     r.decP = c.decP;
     storeLine(r, c.line);
-    if (c.decP)
-        convertCoordinates(r.records);
     EXPECT_EQ(out.str(), c.reports);
     EXPECT_EQ(r.parseError, !c.reports.empty());
     if (c.fields.empty()) {
