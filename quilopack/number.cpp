@@ -27,6 +27,29 @@ unsigned digitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0
 // double: both hold every integer below 10^15 exactly.
 constexpr std::size_t exactDigits = 15;
 
+// The value of the digits of a fraction, each step from its last digit on a
+// tenth of the one before plus the digit: the steps wait on each other. The
+// first three steps for each last three digits are taken from a table.
+constexpr auto lastThreeDigits = [] {
+    std::array<double, 1000> steps{};
+    for (unsigned i = 0; i < steps.size(); ++i)
+        steps[i] = ((0.0 / 10 + i % 10) / 10 + i / 10 % 10) / 10 + i / 100;
+    return steps;
+}();
+
+double fraction(const char* first, const char* end)
+{
+    double f = 0;
+    const char* q = end;
+    if (end - first >= 3) {
+        q -= 3;
+        f = lastThreeDigits[digitValue(q[0]) * 100 + digitValue(q[1]) * 10 + digitValue(q[2])];
+    }
+    while (q != first)
+        f = f / 10 + digitValue(*--q);
+    return f;
+}
+
 // The number reader. Checking a field needs only the character that stops
 // it; without the value it skips the divisions, which take most of the time.
 template <bool withValue>
@@ -54,17 +77,13 @@ Number read(std::string_view str)
     if (p == end)
         return n;
     if (*p == '.') {
-        // The fraction from its last digit on: each step a tenth of the last plus the digit.
-        double f = 0;
+        // The fraction is read from its last character: the last that is not a digit stops it.
         for (const char* q = end; q-- != p + 1;) {
-            const unsigned digit = digitValue(*q);
-            if (digit > 9)
+            if (digitValue(*q) > 9)
                 return {invalidNumber, false, *q};
-            if constexpr (withValue)
-                f = f / 10 + digit;
         }
         if constexpr (withValue)
-            n.value += f / 10;
+            n.value += fraction(p + 1, end) / 10;
         return n;
     }
     const Number minutes = read<withValue>(std::string_view(p + 1, end));

@@ -41,19 +41,25 @@ void checkNumber(Reader& r, std::string_view text)
         inputError(r, *invalid);
 }
 
-// With decP: checks a coordinate field of size characters and rewrites it in
-// degree-minute form. A field read as above invalidNumber is rewritten even
-// where it was reported, as of "0:x", which makes no difference to a run,
-// since a report stops it before the database is written.
-void convertCoordinate(Reader& r, CoordinateField& field, std::size_t size)
+// With decP: checks a coordinate field of size characters, and returns the
+// value to rewrite it with, or invalidNumber for none. A field read as above
+// invalidNumber is rewritten even where it was reported, as of "0:x", which
+// makes no difference to a run: a report stops it before the database is written.
+double readCoordinate(Reader& r, const CoordinateField& field, std::size_t size)
 {
     if (!r.decP)
-        return;
+        return invalidNumber;
     const Number n = parse(std::string_view(field.data(), size));
     if (!n.valid)
         inputError(r, n.invalid);
-    if (n.value > invalidNumber)
-        formatDM(n.value, field);
+    return n.value;
+}
+
+// Rewrites a coordinate field in degree-minute form, where readCoordinate gave a value.
+void convertCoordinate(CoordinateField& field, double value)
+{
+    if (value > invalidNumber)
+        formatDM(value, field);
 }
 
 // A line the reader converted held characters the handheld lacks. Not an
@@ -141,14 +147,18 @@ void storeLine(Reader& r, std::string_view line, std::string_view shown, bool la
         ptr = fields.moveField(*ptr, rec.lat, pdb::maxCoordinate, size);
     if (!ptr)
         return drop();
-    convertCoordinate(r, rec.lat, size);
+    const double lat = readCoordinate(r, rec.lat, size);
     ptr = readFlag(r, fields, *ptr, 'N', 'S', rec.latns);
 
     ptr = fields.moveField(*ptr, rec.lon, pdb::maxCoordinate, size);
     if (!ptr)
         return drop();
-    convertCoordinate(r, rec.lon, size);
+    const double lon = readCoordinate(r, rec.lon, size);
     ptr = readFlag(r, fields, *ptr, 'E', 'W', rec.lonew);
+    // Both values are read before either is written: each waits on a chain
+    // of divisions, and the two chains run side by side.
+    convertCoordinate(rec.lat, lat);
+    convertCoordinate(rec.lon, lon);
 
     ptr = fields.moveField(*ptr, rec.elev, pdb::maxElevation);
     if (ptr)

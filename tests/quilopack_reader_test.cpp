@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <sstream>
 
@@ -33,6 +34,38 @@ TEST_P(NumberReader, Reads)
     EXPECT_EQ(n.valid, c.want.valid);
     if (!c.want.valid) {
         EXPECT_EQ(n.invalid, c.want.invalid);
+    }
+}
+
+// The value exactly as the plain reading makes it, bit for bit: the whole
+// digits one by one in a double, the fraction from its last digit on, each
+// step a tenth of the one before plus the digit. The reader's integer and
+// table shortcuts must agree with it on every whole and fraction length.
+TEST(quilopackNumberReader, ValueBitForBitAsThePlainReading)
+{
+    std::mt19937_64 random(16);
+    for (int i = 0; i < 200'000; ++i) {
+        const std::size_t wholeDigits = random() % 20;
+        const std::size_t fractionDigits = random() % 14;
+        std::string text;
+        double whole = 0;
+        for (std::size_t k = 0; k < wholeDigits; ++k) {
+            const int digit = static_cast<int>(random() % 10);
+            text += static_cast<char>('0' + digit);
+            whole = whole * 10 + digit;
+        }
+        text += '.';
+        std::string fraction;
+        for (std::size_t k = 0; k < fractionDigits; ++k)
+            fraction += static_cast<char>('0' + random() % 10);
+        text += fraction;
+        double f = 0;
+        for (auto c = fraction.rbegin(); c != fraction.rend(); ++c)
+            f = f / 10 + (*c - '0');
+        const double want = whole + f / 10;
+        const Number n = parse(text);
+        ASSERT_TRUE(n.valid) << text;
+        ASSERT_EQ(std::memcmp(&n.value, &want, sizeof want), 0) << text;
     }
 }
 
