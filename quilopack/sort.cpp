@@ -21,9 +21,12 @@ static_assert(sizeof(pdb::LocationRecord::name) == 18);
 static_assert(pdb::maxLocations <= 0x10000);
 constexpr std::uint32_t lastLine = 0xFFFF;
 
+// Without branches: which of two names comes first is as good as random, so
+// a branch on it would be mispredicted half the time.
 inline bool operator<(const SortKey& a, const SortKey& b)
 {
-    return std::tie(a.head, a.middle, a.tail) < std::tie(b.head, b.middle, b.tail);
+    const bool middleLess = (a.middle < b.middle) | ((a.middle == b.middle) & (a.tail < b.tail));
+    return (a.head < b.head) | ((a.head == b.head) & middleLess);
 }
 
 // Eight bytes from at as a big-endian number.
