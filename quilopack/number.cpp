@@ -60,10 +60,10 @@ Number read(std::string_view str)
     std::uint64_t exact = 0;
     double whole = 0;  // the whole part, from its 16th digit on
     std::size_t digits = 0;
-    for (; p != end && *p != '.' && *p != ':'; ++p, ++digits) {
+    for (; p != end; ++p, ++digits) {
         const unsigned digit = digitValue(*p);
         if (digit > 9)
-            return {invalidNumber, false, *p};
+            break;
         if constexpr (withValue) {
             if (digits < exactDigits)
                 exact = exact * 10 + digit;
@@ -71,6 +71,8 @@ Number read(std::string_view str)
                 whole = (digits == exactDigits ? static_cast<double>(exact) : whole) * 10 + digit;
         }
     }
+    if (p != end && *p != '.' && *p != ':')
+        return {invalidNumber, false, *p};
     Number n;
     if constexpr (withValue)
         n.value = digits > exactDigits ? whole : static_cast<double>(exact);
@@ -90,6 +92,15 @@ Number read(std::string_view str)
     return {n.value + minutes.value / 60, minutes.valid, minutes.invalid};
 }
 
+// A number below 100, without the call std::to_chars costs; returns the end.
+char* formatSmall(char* p, unsigned n)
+{
+    if (n >= 10)
+        *p++ = static_cast<char>('0' + n / 10);
+    *p++ = static_cast<char>('0' + n % 10);
+    return p;
+}
+
 // The degree-minute text of v in text, cut and trimmed; returns its length.
 // The whole degrees are printed as printf's "%.0f" prints an integral value,
 // and the minutes as "%f" does; both keep the sign of v, even where they are
@@ -103,7 +114,7 @@ std::size_t formatDM(double v, std::array<char, maxDMText>& text)
         const auto degrees = static_cast<std::uint64_t>(size);
         if (std::signbit(v))
             *p++ = '-';
-        p = std::to_chars(p, end, degrees).ptr;
+        p = degrees < 100 ? formatSmall(p, static_cast<unsigned>(degrees)) : std::to_chars(p, end, degrees).ptr;
         *p++ = ':';
         p = formatMinutes(p, end, std::copysign((size - static_cast<double>(degrees)) * 60, v));
     } else {
@@ -150,10 +161,7 @@ char* formatMinutes(char* p, char* end, double minutes)
     const std::uint64_t millionths = whole + (fraction > 0.5 ? 1 : 0);
     if (std::signbit(minutes))
         *p++ = '-';
-    const std::uint64_t units = millionths / million;  // below maxFastMinutes: two digits at most
-    if (units >= 10)
-        *p++ = static_cast<char>('0' + units / 10);
-    *p++ = static_cast<char>('0' + units % 10);
+    p = formatSmall(p, static_cast<unsigned>(millionths / million));  // below maxFastMinutes: two digits at most
     *p++ = '.';
     // Six digits, two at a time: three independent steps, not a chain of six.
     const auto digits = static_cast<std::uint32_t>(millionths % million);
