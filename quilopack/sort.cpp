@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
-#include <tuple>
+#include <span>
 #include <utility>
 
 namespace {
@@ -46,36 +47,86 @@ SortKey sortKey(const pdb::LocationRecord& rec, std::uint32_t line)
 
 std::uint32_t line(const SortKey& key) { return lastLine - (key.tail & lastLine); }
 
-// The first byte of a name, the group its key is placed in.
-constexpr std::size_t groups = 256;
-std::size_t group(const SortKey& key) { return static_cast<std::size_t>(key.head >> 56); }
+// Byte i of the name in a key.
+constexpr std::size_t nameBytes = 17;
+unsigned nameByte(const SortKey& key, std::size_t i)
+{
+    if (i < 8)
+        return static_cast<unsigned>(key.head >> (56 - 8 * i) & 0xFF);
+    if (i < 16)
+        return static_cast<unsigned>(key.middle >> (56 - 8 * (i - 8)) & 0xFF);
+    return key.tail >> 16;
+}
+
+// Below this many keys a comparison sort costs less than another pass.
+constexpr std::size_t fewKeys = 32;
+
+// The number of leading name bytes all the keys share, found in one pass.
+std::size_t sharedBytes(std::span<const SortKey> keys)
+{
+    std::uint64_t head = 0;
+    std::uint64_t middle = 0;
+    std::uint32_t tail = 0;
+    for (const auto& key : keys) {
+        head |= key.head ^ keys.front().head;
+        middle |= key.middle ^ keys.front().middle;
+        tail |= key.tail ^ keys.front().tail;
+    }
+    if (head != 0)
+        return static_cast<std::size_t>(std::countl_zero(head)) / 8;
+    if (middle != 0)
+        return 8 + static_cast<std::size_t>(std::countl_zero(middle)) / 8;
+    return tail >> 16 != 0 ? 16 : nameBytes;
+}
+
+// Sorts keys whose names agree before the given byte. The bytes they all
+// share are skipped; a pass then places them by the first byte that differs
+// into buckets, in place, each key swapped straight into its own, and each
+// bucket is sorted on from the next byte. The cost grows with the number of
+// passes, at most one a byte, not with how many names share a prefix.
+void radixSort(std::span<SortKey> keys, std::size_t byte)
+{
+    if (keys.size() >= fewKeys)
+        byte = std::max(byte, sharedBytes(keys));
+    if (keys.size() < fewKeys || byte == nameBytes) {
+        std::sort(keys.begin(), keys.end());  // few keys, or equal names by line
+        return;
+    }
+    std::array<std::uint32_t, 256> counts{};
+    for (const auto& key : keys)
+        ++counts[nameByte(key, byte)];
+    // Where each bucket's next key goes, and where the bucket ends.
+    std::array<std::uint32_t, 256> next;
+    std::array<std::uint32_t, 256> end;
+    std::uint32_t start = 0;
+    for (std::size_t b = 0; b < counts.size(); ++b) {
+        next[b] = start;
+        start += counts[b];
+        end[b] = start;
+    }
+    for (std::size_t b = 0; b < counts.size(); ++b) {
+        while (next[b] < end[b]) {
+            const unsigned to = nameByte(keys[next[b]], byte);
+            if (to == b)
+                ++next[b];
+            else
+                std::swap(keys[next[b]], keys[next[to]++]);
+        }
+    }
+    for (std::size_t b = 0, from = 0; b < counts.size(); from += counts[b], ++b) {
+        if (counts[b] > 1)
+            radixSort(keys.subspan(from, counts[b]), byte + 1);
+    }
+}
 
 }  // namespace
 
-// A counting pass places each key in the group of its first byte; each group
-// is then sorted on whole names, so a comparison costs the same however long
-// a prefix the names share.
 std::vector<std::uint32_t> nameOrder(const std::vector<pdb::LocationRecord>& records)
 {
     std::vector<SortKey> keys(records.size());
-    // The size of each group, then where it starts, then, once its keys are
-    // placed, where it ends.
-    std::array<std::uint32_t, groups> bounds{};
-    for (const auto& rec : records)
-        ++bounds[static_cast<pdb::Byte>(rec.name[0])];
-    std::uint32_t start = 0;
-    for (auto& bound : bounds)
-        start += std::exchange(bound, start);
-    for (std::uint32_t i = 0; i < records.size(); ++i) {
-        const SortKey key = sortKey(records[i], i);
-        keys[bounds[group(key)]++] = key;
-    }
-    auto from = keys.begin();
-    for (const std::uint32_t end : bounds) {
-        const auto to = keys.begin() + end;
-        std::sort(from, to);
-        from = to;
-    }
+    for (std::uint32_t i = 0; i < records.size(); ++i)
+        keys[i] = sortKey(records[i], i);
+    radixSort(keys, 0);
     std::vector<std::uint32_t> order(keys.size());
     std::transform(keys.begin(), keys.end(), order.begin(), line);
     return order;
