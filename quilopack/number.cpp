@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -92,13 +94,43 @@ Number read(std::string_view str)
     return {n.value + minutes.value / 60, minutes.valid, minutes.invalid};
 }
 
-// A number below 100, without the call std::to_chars costs; returns the end.
-char* formatSmall(char* p, unsigned n)
+// A number below 1000 without a branch on it: each digit is written, and
+// the end moves on past those that show; returns the end.
+char* formatBelow1000(char* p, unsigned n)
 {
-    if (n >= 10)
-        *p++ = static_cast<char>('0' + n / 10);
-    *p++ = static_cast<char>('0' + n % 10);
+    *p = static_cast<char>('0' + n / 100);
+    p += n >= 100 ? 1 : 0;
+    *p = static_cast<char>('0' + n / 10 % 10);
+    p += n >= 10 ? 1 : 0;
+    *p = static_cast<char>('0' + n % 10);
+    return p + 1;
+}
+
+// Six digits, two at a time: three independent steps, not a chain of six.
+char* formatSixDigits(char* p, std::uint32_t digits)
+{
+    for (const std::uint32_t pair : {digits / 10000, digits / 100 % 100, digits % 100}) {
+        *p++ = static_cast<char>('0' + pair / 10);
+        *p++ = static_cast<char>('0' + pair % 10);
+    }
     return p;
+}
+
+// The size of minutes in millionths, rounded as printf's "%f" rounds the
+// exact value (an exact half to even). Below maxFastMinutes the product by a
+// million is off from the exact product by under 4e-9, so unless its fraction
+// lies within 1e-8 of one half, it rounds to the same whole number of
+// millionths; for those rare values, and larger ones, nothing.
+std::optional<std::uint64_t> millionthsOf(double minutes)
+{
+    const double scaled = std::fabs(minutes) * 1e6;
+    if (!(scaled < maxFastMinutes))
+        return std::nullopt;
+    const auto whole = static_cast<std::uint64_t>(scaled);  // as floor: scaled is not negative
+    const double fraction = scaled - static_cast<double>(whole);
+    if (std::fabs(fraction - 0.5) < 1e-8)
+        return std::nullopt;
+    return whole + (fraction > 0.5 ? 1 : 0);
 }
 
 // The degree-minute text of v in text, cut and trimmed; returns its length.
@@ -114,7 +146,7 @@ std::size_t formatDM(double v, std::array<char, maxDMText>& text)
         const auto degrees = static_cast<std::uint64_t>(size);
         if (std::signbit(v))
             *p++ = '-';
-        p = degrees < 100 ? formatSmall(p, static_cast<unsigned>(degrees)) : std::to_chars(p, end, degrees).ptr;
+        p = degrees < 1000 ? formatBelow1000(p, static_cast<unsigned>(degrees)) : std::to_chars(p, end, degrees).ptr;
         *p++ = ':';
         p = formatMinutes(p, end, std::copysign((size - static_cast<double>(degrees)) * 60, v));
     } else {
@@ -136,6 +168,62 @@ std::size_t formatDM(double v, std::array<char, maxDMText>& text)
 
 Number parse(std::string_view str) { return read<true>(str); }
 
+namespace {
+
+// Bit 7 of each byte of the result is set where word holds a byte that is
+// not a digit. Each byte is moved so that a digit becomes 0 to 9, and the
+// rest show in bit 7 after adding 0x76, which no byte carries out of.
+std::uint64_t nonDigits(std::uint64_t word)
+{
+    constexpr std::uint64_t digitZero = 0x3030303030303030U;
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FU;
+    constexpr std::uint64_t aboveNine = 0x7676767676767676U;
+    constexpr std::uint64_t high = 0x8080808080808080U;
+    const std::uint64_t x = word ^ digitZero;
+    return (((x & low7) + aboveNine) | x) & high;
+}
+
+}  // namespace
+
+Number parseField(const CoordinateField& field, std::size_t size)
+{
+    const std::string_view text(field.data(), size);
+    if constexpr (std::endian::native != std::endian::little)
+        return parse(text);
+    // The text's bytes that are not digits, a bit each, in the field's first
+    // and last eight bytes, the last word without the two bytes both hold.
+    // The words are those the field was written in, so they are read
+    // straight from the writes.
+    static_assert(sizeof(CoordinateField) == 14);
+    constexpr std::size_t lastWord = 6;
+    std::array<std::uint64_t, 2> others;
+    for (std::size_t w = 0; w < others.size(); ++w) {
+        std::uint64_t word;
+        std::uint64_t keep;
+        std::memcpy(&word, field.data() + w * lastWord, sizeof word);
+        std::memcpy(&keep, fieldcopy::keepMask.data() + fieldcopy::widest - size + w * lastWord, sizeof keep);
+        others[w] = nonDigits(word) & keep;
+    }
+    others[1] &= ~std::uint64_t{0xFFFF};
+    const std::size_t dot = others[0] != 0   ? static_cast<std::size_t>(std::countr_zero(others[0])) / 8
+                            : others[1] != 0 ? lastWord + static_cast<std::size_t>(std::countr_zero(others[1])) / 8
+                                             : size;
+    // Anything but digits around at most one '.' is left to the full reader.
+    if (dot < size) {
+        std::uint64_t& word = others[0] != 0 ? others[0] : others[1];
+        word &= word - 1;
+        if (text[dot] != '.' || others[0] != 0 || others[1] != 0)
+            return parse(text);
+    }
+    std::uint64_t whole = 0;  // exact: a field holds at most 13 digits
+    for (std::size_t i = 0; i < dot; ++i)
+        whole = whole * 10 + digitValue(text[i]);
+    Number n{.value = static_cast<double>(whole)};
+    if (dot < size)
+        n.value += fraction(text.data() + dot + 1, text.data() + size) / 10;
+    return n;
+}
+
 std::optional<char> invalidCharacter(std::string_view str)
 {
     const Number n = read<false>(str);
@@ -144,36 +232,42 @@ std::optional<char> invalidCharacter(std::string_view str)
     return n.invalid;
 }
 
-// Rounded as printf's "%f" rounds the exact value (an exact half to even).
-// Below maxFastMinutes the product by a million is off from the exact product
-// by under 4e-9, so unless its fraction lies within 1e-8 of one half, it
-// rounds to the same whole number of millionths. Those rare values, and larger
-// ones, go to std::to_chars, which is slower.
+// Rounded as printf's "%f" rounds the exact value, the common values the fast
+// way (see millionthsOf), the rest by std::to_chars, which is slower.
 char* formatMinutes(char* p, char* end, double minutes)
 {
-    const double scaled = std::fabs(minutes) * 1e6;
-    if (!(scaled < maxFastMinutes))
+    const auto millionths = millionthsOf(minutes);
+    if (!millionths)
         return std::to_chars(p, end, minutes, std::chars_format::fixed, 6).ptr;
-    const auto whole = static_cast<std::uint64_t>(scaled);  // as floor: scaled is not negative
-    const double fraction = scaled - static_cast<double>(whole);
-    if (std::fabs(fraction - 0.5) < 1e-8)
-        return std::to_chars(p, end, minutes, std::chars_format::fixed, 6).ptr;
-    const std::uint64_t millionths = whole + (fraction > 0.5 ? 1 : 0);
     if (std::signbit(minutes))
         *p++ = '-';
-    p = formatSmall(p, static_cast<unsigned>(millionths / million));  // below maxFastMinutes: two digits at most
+    p = formatBelow1000(p, static_cast<unsigned>(*millionths / million));  // below maxFastMinutes: two digits at most
     *p++ = '.';
-    // Six digits, two at a time: three independent steps, not a chain of six.
-    const auto digits = static_cast<std::uint32_t>(millionths % million);
-    for (const std::uint32_t pair : {digits / 10000, digits / 100 % 100, digits % 100}) {
-        *p++ = static_cast<char>('0' + pair / 10);
-        *p++ = static_cast<char>('0' + pair % 10);
-    }
-    return p;
+    return formatSixDigits(p, static_cast<std::uint32_t>(*millionths % million));
 }
 
 void formatDM(double v, CoordinateField& field)
 {
+    // The common case: degrees below 1000 and minutes the fast way. The text
+    // then holds at most 13 characters, so it is never cut, and it is
+    // written with no branch on the value, which would be mispredicted.
+    if (v >= 0 && v < 1000 && !std::signbit(v)) {
+        const auto degrees = static_cast<unsigned>(v);
+        if (const auto millionths = millionthsOf((v - degrees) * 60)) {
+            std::array<char, 16> small{};
+            char* p = formatBelow1000(small.data(), degrees);
+            *p++ = ':';
+            p = formatBelow1000(p, static_cast<unsigned>(*millionths / million));
+            *p++ = '.';
+            const auto digits = static_cast<std::uint32_t>(*millionths % million);
+            p = formatSixDigits(p, digits);
+            // Trailing zeros go, but for the one after the '.'.
+            const auto zeros = static_cast<std::size_t>(digits % 10 == 0) + (digits % 100 == 0) + (digits % 1000 == 0) +
+                               (digits % 10000 == 0) + (digits % 100000 == 0);
+            fieldcopy::copy(small.data(), static_cast<std::size_t>(p - small.data()) - zeros, field);
+            return;
+        }
+    }
     std::array<char, maxDMText> text;
     std::memset(text.data(), 0, field.size());  // the whole width is read
     fieldcopy::copy(text.data(), formatDM(v, text), field);

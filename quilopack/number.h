@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+// A coordinate field: its text, or its degree-minute form.
+using CoordinateField = decltype(pdb::LocationRecord::lat);
+
 // The number reader's result; invalid holds the character that stopped it.
 struct Number {
     double value = 0;
@@ -20,12 +23,12 @@ constexpr double invalidNumber = -200.0;
 // Digits, then '.' and a fraction read from the right, or ':' and minutes
 // read the same way; no sign. The first invalid character stops it.
 Number parse(std::string_view str);
+// parse of a coordinate field's text, its first size characters; the rest
+// of the field is zeros. Plain decimals are read a word at a time.
+Number parseField(const CoordinateField& field, std::size_t size);
 // The character parse stops at, or nothing when str is a valid number;
 // faster than parse, as it computes no value.
 std::optional<char> invalidCharacter(std::string_view str);
-
-// A coordinate field: its text, or its degree-minute form.
-using CoordinateField = decltype(pdb::LocationRecord::lat);
 
 // Writes the degree-minute text of a coordinate value into field: "%.0f:%f",
 // cut to pdb::maxCoordinate characters, trailing zeros trimmed, zero-filled.

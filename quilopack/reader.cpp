@@ -49,7 +49,7 @@ double readCoordinate(Reader& r, const CoordinateField& field, std::size_t size)
 {
     if (!r.decP)
         return invalidNumber;
-    const Number n = parse(std::string_view(field.data(), size));
+    const Number n = parseField(field, size);
     if (!n.valid)
         inputError(r, n.invalid);
     return n.value;
