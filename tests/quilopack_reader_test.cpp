@@ -69,6 +69,27 @@ TEST(quilopackNumberReader, ValueBitForBitAsThePlainReading)
     }
 }
 
+// A field read a word at a time gives what the reader gives on its text:
+// the same value bit for bit, or the same invalid character.
+TEST(quilopackNumberReader, FieldAsText)
+{
+    std::mt19937_64 random(18);
+    const std::string characters = "0123456789..:x/ \xe9";
+    for (int i = 0; i < 200'000; ++i) {
+        CoordinateField field{};
+        const std::size_t size = random() % (field.size());
+        for (std::size_t k = 0; k < size; ++k)
+            field[k] =
+                random() % 4 != 0 ? static_cast<char>('0' + random() % 10) : characters[random() % characters.size()];
+        const std::string_view text(field.data(), size);
+        const Number want = parse(text);
+        const Number got = parseField(field, size);
+        ASSERT_EQ(got.valid, want.valid) << text;
+        ASSERT_EQ(got.invalid, want.invalid) << text;
+        ASSERT_EQ(std::memcmp(&got.value, &want.value, sizeof want.value), 0) << text;
+    }
+}
+
 constexpr Number invalid(char c, double value = invalidNumber)
 {
     return {.value = value, .valid = false, .invalid = c};
@@ -522,6 +543,41 @@ TEST(quilopackStoreRecords, SortsManyLinesByNameThenNewestFirst)
         }
     }
     EXPECT_EQ(seen, std::vector<int>(lines, 1));
+}
+
+// Random names over a small alphabet, so that they share prefixes of every
+// length, with equal names and names cut to 17 characters: the order is that
+// of a plain sort on the bytes, equal names newest first.
+TEST(quilopackStoreRecords, SortsRandomNamesAsAPlainSortDoes)
+{
+    std::mt19937_64 random(17);
+    const std::string alphabet = "ab\xe9";
+    const std::size_t lines = 5000;
+    std::string csv;
+    std::vector<std::pair<std::string, int>> want;  // name as stored, line
+    for (std::size_t i = 0; i < lines; ++i) {
+        // Long shared starts, so that names differ in every byte up to the cut.
+        std::string name = std::array<std::string, 4>{"", "a", "abababab", "aaaaaaaaaaaaaaa"}[random() % 4];
+        for (std::size_t k = random() % 8; k > 0; --k)
+            name += alphabet[random() % alphabet.size()];
+        csv += name + "," + std::to_string(i) + ",N,1,E,,0,E,0\n";
+        want.emplace_back(name.substr(0, pdb::maxName), static_cast<int>(i));
+    }
+    std::sort(want.begin(), want.end(), [](const auto& a, const auto& b) {
+        const auto bytes = [](const std::string& s) { return std::basic_string<unsigned char>(s.begin(), s.end()); };
+        return bytes(a.first) != bytes(b.first) ? bytes(a.first) < bytes(b.first) : a.second > b.second;
+    });
+    std::istringstream in(csv);
+    std::ostringstream out;
+    Reader r(out);
+    r.decP = false;
+    ASSERT_TRUE(storeRecords(in, r));
+    const auto records = recordsInOrder(r);
+    ASSERT_EQ(records.size(), lines);
+    for (std::size_t i = 0; i < lines; ++i) {
+        ASSERT_EQ(std::string(pdb::fieldText(records[i].name)), want[i].first) << "at " << i;
+        ASSERT_EQ(std::string(pdb::fieldText(records[i].lat)), std::to_string(want[i].second)) << "at " << i;
+    }
 }
 
 TEST(quilopackStoreRecords, LongLinesAndLineEnds)
