@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -30,12 +31,18 @@ inline bool operator<(const SortKey& a, const SortKey& b)
     return (a.head < b.head) | ((a.head == b.head) & middleLess);
 }
 
-// Eight bytes from at as a big-endian number.
+// Eight bytes from at as a big-endian number: one load, its bytes reversed
+// on a little-endian machine (in three steps the compiler makes one
+// instruction of).
 std::uint64_t bigEndian(const char* at)
 {
-    std::uint64_t n = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        n = n << 8 | static_cast<pdb::Byte>(at[i]);
+    std::uint64_t n;
+    std::memcpy(&n, at, sizeof n);
+    if constexpr (std::endian::native == std::endian::little) {
+        n = (n & 0x00000000FFFFFFFFU) << 32 | (n & 0xFFFFFFFF00000000U) >> 32;
+        n = (n & 0x0000FFFF0000FFFFU) << 16 | (n & 0xFFFF0000FFFF0000U) >> 16;
+        n = (n & 0x00FF00FF00FF00FFU) << 8 | (n & 0xFF00FF00FF00FF00U) >> 8;
+    }
     return n;
 }
 
@@ -123,9 +130,10 @@ void radixSort(std::span<SortKey> keys, std::size_t byte)
 
 std::vector<std::uint32_t> nameOrder(const std::vector<pdb::LocationRecord>& records)
 {
-    std::vector<SortKey> keys(records.size());
+    std::vector<SortKey> keys;
+    keys.reserve(records.size());
     for (std::uint32_t i = 0; i < records.size(); ++i)
-        keys[i] = sortKey(records[i], i);
+        keys.push_back(sortKey(records[i], i));
     radixSort(keys, 0);
     std::vector<std::uint32_t> order(keys.size());
     std::transform(keys.begin(), keys.end(), order.begin(), line);
