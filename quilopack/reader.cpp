@@ -250,7 +250,7 @@ std::vector<pdb::LocationRecord> recordsInOrder(const Reader& r)
         return r.records;
     std::vector<pdb::LocationRecord> records;
     records.reserve(r.order.size());
-    for (const std::uint32_t i : r.order)
+    for (const pdb::RecordIndex i : r.order)
         records.push_back(r.records[i]);
     return records;
 }

@@ -24,7 +24,7 @@ struct Reader {
     bool parseError = false;
     std::size_t numberRecords = pdb::leadingRecords;  // leading records plus every kept line
     std::vector<pdb::LocationRecord> records;         // at most pdb::maxLocations are kept, in input order
-    std::vector<std::uint32_t> order;                 // when sorted: the indexes of records in name order
+    std::vector<pdb::RecordIndex> order;              // when sorted: the indexes of records in name order
     std::string_view inputStr;                        // the current line for reports, while it is read
     std::ostream& out;
 };

@@ -13,78 +13,83 @@ namespace {
 // A name as numbers that compare as its bytes do (unsigned, first byte
 // first), and the line it came from. The reader zero-fills each name after
 // its text, so the whole field orders as the text; its last byte is always
-// zero and is left out.
+// zero and is left out. Words of 32 bits keep a key at 20 bytes.
 struct SortKey {
-    std::uint64_t head = 0;    // bytes 0 to 7
-    std::uint64_t middle = 0;  // bytes 8 to 15
-    std::uint32_t tail = 0;    // byte 16, then lastLine less the line: of equal names the later line first
+    // Bytes 0 to 15, four to a word, then byte 16 and lastLine less the line:
+    // of equal names the later line first.
+    std::array<std::uint32_t, 5> words;
 };
+static_assert(sizeof(SortKey) == 20);
 static_assert(sizeof(pdb::LocationRecord::name) == 18);
-static_assert(pdb::maxLocations <= 0x10000);
+static_assert(pdb::maxLocations <= 0x10000 && sizeof(pdb::RecordIndex) == 2);
 constexpr std::uint32_t lastLine = 0xFFFF;
+constexpr std::size_t nameBytes = 17;
+constexpr std::size_t tailWord = 4;
 
 // Without branches: which of two names comes first is as good as random, so
 // a branch on it would be mispredicted half the time.
-inline bool operator<(const SortKey& a, const SortKey& b)
+bool operator<(const SortKey& a, const SortKey& b)
 {
-    const bool middleLess = (a.middle < b.middle) | ((a.middle == b.middle) & (a.tail < b.tail));
-    return (a.head < b.head) | ((a.head == b.head) & middleLess);
+    bool less = false;
+    bool equal = true;
+    for (std::size_t w = 0; w < a.words.size(); ++w) {
+        less |= equal & (a.words[w] < b.words[w]);
+        equal &= a.words[w] == b.words[w];
+    }
+    return less;
 }
 
-// Eight bytes from at as a big-endian number: one load, its bytes reversed
-// on a little-endian machine (in three steps the compiler makes one
-// instruction of).
-std::uint64_t bigEndian(const char* at)
+// Four bytes from at as a big-endian number: one load, its bytes reversed on
+// a little-endian machine (in steps the compiler makes one instruction of).
+std::uint32_t bigEndian(const char* at)
 {
-    std::uint64_t n;
+    std::uint32_t n;
     std::memcpy(&n, at, sizeof n);
     if constexpr (std::endian::native == std::endian::little) {
-        n = (n & 0x00000000FFFFFFFFU) << 32 | (n & 0xFFFFFFFF00000000U) >> 32;
-        n = (n & 0x0000FFFF0000FFFFU) << 16 | (n & 0xFFFF0000FFFF0000U) >> 16;
-        n = (n & 0x00FF00FF00FF00FFU) << 8 | (n & 0xFF00FF00FF00FF00U) >> 8;
+        n = (n & 0x0000FFFFU) << 16 | (n & 0xFFFF0000U) >> 16;
+        n = (n & 0x00FF00FFU) << 8 | (n & 0xFF00FF00U) >> 8;
     }
     return n;
 }
 
 SortKey sortKey(const pdb::LocationRecord& rec, std::uint32_t line)
 {
-    return {bigEndian(rec.name.data()), bigEndian(rec.name.data() + 8),
-            static_cast<std::uint32_t>(static_cast<pdb::Byte>(rec.name[16])) << 16 | (lastLine - line)};
+    SortKey key;
+    for (std::size_t w = 0; w < tailWord; ++w)
+        key.words[w] = bigEndian(rec.name.data() + 4 * w);
+    key.words[tailWord] = std::uint32_t{static_cast<pdb::Byte>(rec.name[16])} << 16 | (lastLine - line);
+    return key;
 }
 
-std::uint32_t line(const SortKey& key) { return lastLine - (key.tail & lastLine); }
+pdb::RecordIndex line(const SortKey& key)
+{
+    return static_cast<pdb::RecordIndex>(lastLine - (key.words[tailWord] & lastLine));
+}
 
 // Byte i of the name in a key.
-constexpr std::size_t nameBytes = 17;
 unsigned nameByte(const SortKey& key, std::size_t i)
 {
-    if (i < 8)
-        return static_cast<unsigned>(key.head >> (56 - 8 * i) & 0xFF);
-    if (i < 16)
-        return static_cast<unsigned>(key.middle >> (56 - 8 * (i - 8)) & 0xFF);
-    return key.tail >> 16;
+    const std::size_t shift = i < 4 * tailWord ? 24 - 8 * (i % 4) : 16;
+    return key.words[i / 4] >> shift & 0xFF;
 }
-
-// Below this many keys a comparison sort costs less than another pass.
-constexpr std::size_t fewKeys = 32;
 
 // The number of leading name bytes all the keys share, found in one pass.
 std::size_t sharedBytes(std::span<const SortKey> keys)
 {
-    std::uint64_t head = 0;
-    std::uint64_t middle = 0;
-    std::uint32_t tail = 0;
+    std::array<std::uint32_t, 5> differ{};
     for (const auto& key : keys) {
-        head |= key.head ^ keys.front().head;
-        middle |= key.middle ^ keys.front().middle;
-        tail |= key.tail ^ keys.front().tail;
+        for (std::size_t w = 0; w < differ.size(); ++w)
+            differ[w] |= key.words[w] ^ keys.front().words[w];
     }
-    if (head != 0)
-        return static_cast<std::size_t>(std::countl_zero(head)) / 8;
-    if (middle != 0)
-        return 8 + static_cast<std::size_t>(std::countl_zero(middle)) / 8;
-    return tail >> 16 != 0 ? 16 : nameBytes;
+    for (std::size_t w = 0; w < tailWord; ++w) {
+        if (differ[w] != 0)
+            return 4 * w + static_cast<std::size_t>(std::countl_zero(differ[w])) / 8;
+    }
+    return differ[tailWord] >> 16 != 0 ? 4 * tailWord : nameBytes;
 }
+
+// Below this many keys a comparison sort costs less than another pass.
+constexpr std::size_t fewKeys = 32;
 
 // Sorts keys whose names agree before the given byte. The bytes they all
 // share are skipped; a pass then places them by the first byte that differs
@@ -128,14 +133,14 @@ void radixSort(std::span<SortKey> keys, std::size_t byte)
 
 }  // namespace
 
-std::vector<std::uint32_t> nameOrder(const std::vector<pdb::LocationRecord>& records)
+std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& records)
 {
     std::vector<SortKey> keys;
     keys.reserve(records.size());
     for (std::uint32_t i = 0; i < records.size(); ++i)
         keys.push_back(sortKey(records[i], i));
     radixSort(keys, 0);
-    std::vector<std::uint32_t> order(keys.size());
-    std::transform(keys.begin(), keys.end(), order.begin(), line);
+    std::vector<pdb::RecordIndex> order(keys.size());
+    std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return line(key); });
     return order;
 }

@@ -10,4 +10,4 @@
 // comes before lower case and a name before any longer name it begins; equal
 // names newest line first. The records stay where they are: the writer takes
 // them in this order.
-std::vector<std::uint32_t> nameOrder(const std::vector<pdb::LocationRecord>& records);
+std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& records);

@@ -64,7 +64,7 @@ void writeRecordOffsets(std::ostream& outFile, std::uint16_t numRecords)
 }
 
 void writeRecords(std::ostream& outFile, const std::vector<pdb::LocationRecord>& records,
-                  std::span<const std::uint32_t> order)
+                  std::span<const pdb::RecordIndex> order)
 {
     const std::array<char, pdb::leadingBytes> init{};
     outFile.write(init.data(), pdb::leadingBytes);
@@ -80,7 +80,7 @@ void writeRecords(std::ostream& outFile, const std::vector<pdb::LocationRecord>&
     chunk.reserve(std::min(order.size(), chunkRecords));
     for (std::size_t start = 0; start < order.size(); start += chunkRecords) {
         chunk.clear();
-        for (const std::uint32_t i : order.subspan(start, std::min(chunkRecords, order.size() - start)))
+        for (const pdb::RecordIndex i : order.subspan(start, std::min(chunkRecords, order.size() - start)))
             chunk.push_back(records[i]);
         write(chunk);
     }

@@ -18,4 +18,4 @@ void writeRecordOffsets(std::ostream& outFile, std::uint16_t numRecords);
 // The leading records, then the locations, in the order of the indexes in
 // order, or as they stand when order is empty.
 void writeRecords(std::ostream& outFile, const std::vector<pdb::LocationRecord>& records,
-                  std::span<const std::uint32_t> order = {});
+                  std::span<const pdb::RecordIndex> order = {});

@@ -89,14 +89,14 @@ TEST(quilopackWriter, WritesRecordsInTheOrderGiven)
 {
     const std::size_t locations = 2500;
     std::vector<pdb::LocationRecord> records(locations);
-    std::vector<std::uint32_t> order(locations);
+    std::vector<pdb::RecordIndex> order(locations);
     for (std::uint32_t i = 0; i < locations; ++i) {
         const std::string name = std::to_string(i);
         std::copy(name.begin(), name.end(), records[i].name.begin());
-        order[i] = static_cast<std::uint32_t>((i * 7) % locations);  // 7 and 2500 have no common factor
+        order[i] = static_cast<pdb::RecordIndex>((i * 7) % locations);  // 7 and 2500 have no common factor
     }
     std::vector<pdb::LocationRecord> placed;
-    for (const std::uint32_t i : order)
+    for (const pdb::RecordIndex i : order)
         placed.push_back(records[i]);
     std::ostringstream ordered;
     writeRecords(ordered, records, order);
