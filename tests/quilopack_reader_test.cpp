@@ -499,6 +499,18 @@ TEST(quilopackStoreRecords, EqualNamesComeOutInReverseInputOrder)
     EXPECT_EQ(records[3].dls, 1);
 }
 
+// The records of csv as they are written, sorted, coordinates unconverted.
+std::vector<pdb::LocationRecord> sortedAfterReading(const std::string& csv)
+{
+    std::istringstream in(csv);
+    std::ostringstream out;
+    Reader r(out);
+    r.decP = false;
+    EXPECT_TRUE(storeRecords(in, r));
+    EXPECT_EQ(out.str(), "");
+    return recordsInOrder(r);
+}
+
 // Many lines in a scrambled order, with repeated names and names that share
 // their first 8 or 16 bytes: the records come out ordered by name, equal names
 // by falling line number (kept in the latitude field).
@@ -522,12 +534,7 @@ TEST(quilopackStoreRecords, SortsManyLinesByNameThenNewestFirst)
     const std::size_t lines = 2000;  // past the point where the reader takes room for all
     for (std::size_t i = 0; i < lines; ++i)
         csv += names[(i * 7 + i / 3) % names.size()] + "," + std::to_string(i) + ",N,1,E,,0,E,0\n";
-    std::istringstream in(csv);
-    std::ostringstream out;
-    Reader r(out);
-    r.decP = false;
-    ASSERT_TRUE(storeRecords(in, r));
-    const auto records = recordsInOrder(r);
+    const auto records = sortedAfterReading(csv);
     ASSERT_EQ(records.size(), lines);
     std::vector<int> seen(lines);
     for (std::size_t i = 0; i < lines; ++i) {
@@ -567,12 +574,7 @@ TEST(quilopackStoreRecords, SortsRandomNamesAsAPlainSortDoes)
         const auto bytes = [](const std::string& s) { return std::basic_string<unsigned char>(s.begin(), s.end()); };
         return bytes(a.first) != bytes(b.first) ? bytes(a.first) < bytes(b.first) : a.second > b.second;
     });
-    std::istringstream in(csv);
-    std::ostringstream out;
-    Reader r(out);
-    r.decP = false;
-    ASSERT_TRUE(storeRecords(in, r));
-    const auto records = recordsInOrder(r);
+    const auto records = sortedAfterReading(csv);
     ASSERT_EQ(records.size(), lines);
     for (std::size_t i = 0; i < lines; ++i) {
         ASSERT_EQ(std::string(pdb::fieldText(records[i].name)), want[i].first) << "at " << i;
