@@ -1,6 +1,7 @@
 #include "reader.h"
 
 #include "charset.h"
+#include "degrees.h"
 #include "input.h"
 #include "number.h"
 #include "sort.h"

@@ -1,3 +1,4 @@
+#include "degrees.h"
 #include "number.h"
 #include "reader.h"
 #include "testutil.h"
