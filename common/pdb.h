@@ -94,6 +94,7 @@ constexpr std::size_t leadingBytes =
     std::accumulate(leadingRecordSizes.begin(), leadingRecordSizes.end(), std::size_t{0});
 constexpr std::size_t maxRecords = 65535;
 constexpr std::size_t maxLocations = maxRecords - leadingRecords;
+using RecordIndex = std::uint16_t;  // a location's place among the kept ones: numRecords is 16 bits
 constexpr std::uint16_t backupFlag = 0x0008;
 constexpr std::uint32_t palmEpochOffset = 2082844800;  // 1904-01-01 to 1970-01-01
 

@@ -58,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               terminated(rec.gmt));
         check(rec.latns <= 1 && rec.lonew <= 1 && rec.gmtew <= 1 && rec.dls <= pdb::maxDls);
     }
-    if (reader.sortP)
-        check(std::is_sorted(reader.records.begin(), reader.records.end(), nameLess));
+    if (reader.sortP) {
+        check(reader.order.size() == reader.records.size());
+        const auto sorted = recordsInOrder(reader);
+        check(std::is_sorted(sorted.begin(), sorted.end(), nameLess));
+    }
     return 0;
 }

@@ -69,7 +69,7 @@ int build(const Job& job, std::ifstream& inFile, std::ostream& out, std::ostream
     const auto numRecords = static_cast<std::uint16_t>(reader.numberRecords);
     writeHeader(output.stream(), names.databaseName, thisVersion, dbType, creatorID, numRecords, palmNow());
     writeRecordOffsets(output.stream(), numRecords);
-    writeRecords(output.stream(), reader.records);
+    writeRecords(output.stream(), reader.records, reader.order);
     if (!output.commit(err))
         return 1;
     stages::report(err);

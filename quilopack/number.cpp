@@ -1,88 +1,146 @@
 #include "number.h"
 
-#include <algorithm>
+#include "fieldcopy.h"
+
 #include <array>
-#include <charconv>
-#include <cmath>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
-constexpr double maxExactDegrees = 1e15;    // below it every integral value fits std::uint64_t
-constexpr double maxFastMinutes = 1 << 26;  // minutes times a million below it are within 4e-9 of exact
-constexpr std::uint64_t million = 1'000'000;
-
-// The longest degree-minute text before the cut: "%.0f" of a double's whole
-// part, a colon, and "%f" of minutes below 60 in size.
-constexpr std::size_t maxDMText = 320 + 1 + 10;
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// The value of a digit character; above 9 for any other character.
+unsigned digitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
+
+// Up to this many whole digits add up exactly in an integer, as they do in a
+// double: both hold every integer below 10^15 exactly.
+constexpr std::size_t exactDigits = 15;
+
+// The value of the digits of a fraction, each step from its last digit on a
+// tenth of the one before plus the digit: the steps wait on each other. The
+// first three steps for each last three digits are taken from a table.
+constexpr auto lastThreeDigits = [] {
+    std::array<double, 1000> steps{};
+    for (unsigned i = 0; i < steps.size(); ++i)
+        steps[i] = ((0.0 / 10 + i % 10) / 10 + i / 10 % 10) / 10 + i / 100;
+    return steps;
+}();
+
+double fraction(const char* first, const char* end)
+{
+    double f = 0;
+    const char* q = end;
+    if (end - first >= 3) {
+        q -= 3;
+        f = lastThreeDigits[digitValue(q[0]) * 100 + digitValue(q[1]) * 10 + digitValue(q[2])];
+    }
+    while (q != first)
+        f = f / 10 + digitValue(*--q);
+    return f;
+}
 
 // The number reader. Checking a field needs only the character that stops
 // it; without the value it skips the divisions, which take most of the time.
 template <bool withValue>
 Number read(std::string_view str)
 {
-    Number n;
-    std::size_t i = 0;
-    for (; i < str.size() && str[i] != '.' && str[i] != ':'; ++i) {
-        if (!isDigit(str[i]))
-            return {invalidNumber, false, str[i]};
-        if constexpr (withValue)
-            n.value = n.value * 10 + (str[i] - '0');
+    const char* p = str.data();
+    const char* const end = p + str.size();
+    std::uint64_t exact = 0;
+    double whole = 0;  // the whole part, from its 16th digit on
+    std::size_t digits = 0;
+    for (; p != end; ++p, ++digits) {
+        const unsigned digit = digitValue(*p);
+        if (digit > 9)
+            break;
+        if constexpr (withValue) {
+            if (digits < exactDigits)
+                exact = exact * 10 + digit;
+            else
+                whole = (digits == exactDigits ? static_cast<double>(exact) : whole) * 10 + digit;
+        }
     }
-    if (i == str.size())
+    if (p != end && *p != '.' && *p != ':')
+        return {invalidNumber, false, *p};
+    Number n;
+    if constexpr (withValue)
+        n.value = digits > exactDigits ? whole : static_cast<double>(exact);
+    if (p == end)
         return n;
-    if (str[i] == '.') {
-        double f = 0;
-        for (std::size_t j = str.size(); j-- > i + 1;) {
-            if (!isDigit(str[j]))
-                return {invalidNumber, false, str[j]};
-            if constexpr (withValue)
-                f = f / 10 + (str[j] - '0');
+    if (*p == '.') {
+        // The fraction is read from its last character: the last that is not a digit stops it.
+        for (const char* q = end; q-- != p + 1;) {
+            if (digitValue(*q) > 9)
+                return {invalidNumber, false, *q};
         }
         if constexpr (withValue)
-            n.value += f / 10;
+            n.value += fraction(p + 1, end) / 10;
         return n;
     }
-    const Number minutes = read<withValue>(str.substr(i + 1));
+    const Number minutes = read<withValue>(std::string_view(p + 1, end));
     return {n.value + minutes.value / 60, minutes.valid, minutes.invalid};
-}
-
-// The degree-minute text of v in text, cut and trimmed; returns its length.
-// The whole degrees are printed as printf's "%.0f" prints an integral value,
-// and the minutes as "%f" does; both keep the sign of v, even where they are
-// zero, as the parts std::modf splits a value into do.
-std::size_t formatDM(double v, std::array<char, maxDMText>& text)
-{
-    char* const end = text.data() + text.size();
-    char* p = text.data();
-    const double size = std::fabs(v);
-    if (size < maxExactDegrees) {
-        const auto degrees = static_cast<std::uint64_t>(size);
-        if (std::signbit(v))
-            *p++ = '-';
-        p = std::to_chars(p, end, degrees).ptr;
-        *p++ = ':';
-        p = formatMinutes(p, end, std::copysign((size - static_cast<double>(degrees)) * 60, v));
-    } else {
-        double degrees = 0;
-        const double minutes = std::modf(v, &degrees) * 60;
-        p = std::to_chars(p, end, degrees, std::chars_format::fixed, 0).ptr;
-        *p++ = ':';
-        p = formatMinutes(p, end, minutes);
-    }
-    std::size_t length = std::min<std::size_t>(p - text.data(), pdb::maxCoordinate);
-    // A '0' right after a '.' stays; the cut may have removed the '.', and
-    // then the trimming runs on into the whole digits.
-    while (length > 0 && text[length - 1] == '0' && !(length >= 2 && text[length - 2] == '.'))
-        --length;
-    return length;
 }
 
 }  // namespace
 
 Number parse(std::string_view str) { return read<true>(str); }
+
+namespace {
+
+// Bit 7 of each byte of the result is set where word holds a byte that is
+// not a digit. Each byte is moved so that a digit becomes 0 to 9, and the
+// rest show in bit 7 after adding 0x76, which no byte carries out of.
+std::uint64_t nonDigits(std::uint64_t word)
+{
+    constexpr std::uint64_t digitZero = 0x3030303030303030U;
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FU;
+    constexpr std::uint64_t aboveNine = 0x7676767676767676U;
+    constexpr std::uint64_t high = 0x8080808080808080U;
+    const std::uint64_t x = word ^ digitZero;
+    return (((x & low7) + aboveNine) | x) & high;
+}
+
+}  // namespace
+
+Number parseField(const CoordinateField& field, std::size_t size)
+{
+    const std::string_view text(field.data(), size);
+    if constexpr (std::endian::native != std::endian::little)
+        return parse(text);
+    // The text's bytes that are not digits, a bit each, in the field's first
+    // and last eight bytes, the last word without the two bytes both hold.
+    // The words are those the field was written in, so they are read
+    // straight from the writes.
+    static_assert(sizeof(CoordinateField) == 14);
+    constexpr std::size_t lastWord = 6;
+    std::array<std::uint64_t, 2> others;
+    for (std::size_t w = 0; w < others.size(); ++w) {
+        std::uint64_t word;
+        std::uint64_t keep;
+        std::memcpy(&word, field.data() + w * lastWord, sizeof word);
+        std::memcpy(&keep, fieldcopy::keepMask.data() + fieldcopy::widest - size + w * lastWord, sizeof keep);
+        others[w] = nonDigits(word) & keep;
+    }
+    others[1] &= ~std::uint64_t{0xFFFF};
+    const std::size_t dot = others[0] != 0   ? static_cast<std::size_t>(std::countr_zero(others[0])) / 8
+                            : others[1] != 0 ? lastWord + static_cast<std::size_t>(std::countr_zero(others[1])) / 8
+                                             : size;
+    // Anything but digits around at most one '.' is left to the full reader.
+    if (dot < size) {
+        std::uint64_t& word = others[0] != 0 ? others[0] : others[1];
+        word &= word - 1;
+        if (text[dot] != '.' || others[0] != 0 || others[1] != 0)
+            return parse(text);
+    }
+    std::uint64_t whole = 0;  // exact: a field holds at most 13 digits
+    for (std::size_t i = 0; i < dot; ++i)
+        whole = whole * 10 + digitValue(text[i]);
+    Number n{.value = static_cast<double>(whole)};
+    if (dot < size)
+        n.value += fraction(text.data() + dot + 1, text.data() + size) / 10;
+    return n;
+}
 
 std::optional<char> invalidCharacter(std::string_view str)
 {
@@ -90,71 +148,6 @@ std::optional<char> invalidCharacter(std::string_view str)
     if (n.valid)
         return std::nullopt;
     return n.invalid;
-}
-
-// Rounded as printf's "%f" rounds the exact value (an exact half to even).
-// Below maxFastMinutes the product by a million is off from the exact product
-// by under 4e-9, so unless its fraction lies within 1e-8 of one half, it
-// rounds to the same whole number of millionths. Those rare values, and larger
-// ones, go to std::to_chars, which is slower.
-char* formatMinutes(char* p, char* end, double minutes)
-{
-    const double scaled = std::fabs(minutes) * 1e6;
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
-    if (!(scaled < maxFastMinutes) || std::fabs(fraction - 0.5) < 1e-8)
-        return std::to_chars(p, end, minutes, std::chars_format::fixed, 6).ptr;
-    const std::uint64_t millionths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    if (std::signbit(minutes))
-        *p++ = '-';
-    const std::uint64_t units = millionths / million;  // below maxFastMinutes: two digits at most
-    if (units >= 10)
-        *p++ = static_cast<char>('0' + units / 10);
-    *p++ = static_cast<char>('0' + units % 10);
-    *p++ = '.';
-    // Six digits, two at a time: three independent steps, not a chain of six.
-    const auto digits = static_cast<std::uint32_t>(millionths % million);
-    for (const std::uint32_t pair : {digits / 10000, digits / 100 % 100, digits % 100}) {
-        *p++ = static_cast<char>('0' + pair / 10);
-        *p++ = static_cast<char>('0' + pair % 10);
-    }
-    return p;
-}
-
-void formatDM(double v, CoordinateField& field)
-{
-    std::array<char, maxDMText> text;
-    const std::size_t size = formatDM(v, text);
-    std::fill(std::copy_n(text.begin(), size, field.begin()), field.end(), '\0');
-}
-
-std::string formatDM(double v)
-{
-    std::array<char, maxDMText> text;
-    return {text.data(), formatDM(v, text)};
-}
-
-std::string convert2DM(std::string_view str) { return formatDM(parse(str).value); }
-
-void convertCoordinates(std::span<pdb::LocationRecord> records)
-{
-    // The values of a batch of records first, then their text: the divisions
-    // of one value wait on each other, those of different values overlap.
-    constexpr std::size_t batch = 64;
-    std::array<double, 2 * batch> values;
-    for (std::size_t start = 0; start < records.size(); start += batch) {
-        const auto some = records.subspan(start, std::min(batch, records.size() - start));
-        for (std::size_t i = 0; i < some.size(); ++i) {
-            values[2 * i] = parse(pdb::fieldText(some[i].lat)).value;
-            values[2 * i + 1] = parse(pdb::fieldText(some[i].lon)).value;
-        }
-        for (std::size_t i = 0; i < some.size(); ++i) {
-            if (values[2 * i] > invalidNumber)
-                formatDM(values[2 * i], some[i].lat);
-            if (values[2 * i + 1] > invalidNumber)
-                formatDM(values[2 * i + 1], some[i].lon);
-        }
-    }
 }
 
 std::optional<int> readDls(std::string_view text)

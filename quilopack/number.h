@@ -1,14 +1,14 @@
 // Numbers of a location line: coordinates and GMT offsets as unsigned degrees
-// (or hours) with a decimal fraction or minutes, their degree-minute text, and
-// the DLS number.
+// (or hours) with a decimal fraction or minutes, and the DLS number.
 #pragma once
 
 #include "pdb.h"
 
 #include <optional>
-#include <span>
-#include <string>
 #include <string_view>
+
+// A coordinate field: its text, or its degree-minute form.
+using CoordinateField = decltype(pdb::LocationRecord::lat);
 
 // The number reader's result; invalid holds the character that stopped it.
 struct Number {
@@ -21,27 +21,12 @@ constexpr double invalidNumber = -200.0;
 // Digits, then '.' and a fraction read from the right, or ':' and minutes
 // read the same way; no sign. The first invalid character stops it.
 Number parse(std::string_view str);
+// parse of a coordinate field's text, its first size characters; the rest
+// of the field is zeros. Plain decimals are read a word at a time.
+Number parseField(const CoordinateField& field, std::size_t size);
 // The character parse stops at, or nothing when str is a valid number;
 // faster than parse, as it computes no value.
 std::optional<char> invalidCharacter(std::string_view str);
-
-// A coordinate field: its text, or its degree-minute form.
-using CoordinateField = decltype(pdb::LocationRecord::lat);
-
-// Writes the degree-minute text of a coordinate value into field: "%.0f:%f",
-// cut to pdb::maxCoordinate characters, trailing zeros trimmed, zero-filled.
-void formatDM(double v, CoordinateField& field);
-// The same text as a string.
-std::string formatDM(double v);
-// A field's text rewritten in degree-minute form.
-std::string convert2DM(std::string_view str);
-
-// Rewrites the latitude and longitude of every record in degree-minute form,
-// each that parse reads as above invalidNumber.
-void convertCoordinates(std::span<pdb::LocationRecord> records);
-
-// Minutes with six decimals, as printf's "%f" writes them; returns the end.
-char* formatMinutes(char* p, char* end, double minutes);
 
 // Reads a DLS number; nothing when it is above pdb::maxDls or does not start with a digit.
 std::optional<int> readDls(std::string_view text);

@@ -1,6 +1,7 @@
 #include "reader.h"
 
 #include "charset.h"
+#include "degrees.h"
 #include "input.h"
 #include "number.h"
 #include "sort.h"
@@ -39,6 +40,27 @@ void checkNumber(Reader& r, std::string_view text)
 {
     if (const auto invalid = invalidCharacter(text))
         inputError(r, *invalid);
+}
+
+// With decP: checks a coordinate field of size characters, and returns the
+// value to rewrite it with, or invalidNumber for none. A field read as above
+// invalidNumber is rewritten even where it was reported, as of "0:x", which
+// makes no difference to a run: a report stops it before the database is written.
+double readCoordinate(Reader& r, const CoordinateField& field, std::size_t size)
+{
+    if (!r.decP)
+        return invalidNumber;
+    const Number n = parseField(field, size);
+    if (!n.valid)
+        inputError(r, n.invalid);
+    return n.value;
+}
+
+// Rewrites a coordinate field in degree-minute form, where readCoordinate gave a value.
+void convertCoordinate(CoordinateField& field, double value)
+{
+    if (value > invalidNumber)
+        formatDM(value, field);
 }
 
 // A line the reader converted held characters the handheld lacks. Not an
@@ -120,28 +142,31 @@ void storeLine(Reader& r, std::string_view line, std::string_view shown, bool la
     };
 
     const LineFields fields(line);
+    std::size_t size = 0;
     auto ptr = fields.moveField(0, rec.name, pdb::maxName);
     if (ptr)
-        ptr = fields.moveField(*ptr, rec.lat, pdb::maxCoordinate);
+        ptr = fields.moveField(*ptr, rec.lat, pdb::maxCoordinate, size);
     if (!ptr)
         return drop();
-    if (r.decP)
-        checkNumber(r, pdb::fieldText(rec.lat));
+    const double lat = readCoordinate(r, rec.lat, size);
     ptr = readFlag(r, fields, *ptr, 'N', 'S', rec.latns);
 
-    ptr = fields.moveField(*ptr, rec.lon, pdb::maxCoordinate);
+    ptr = fields.moveField(*ptr, rec.lon, pdb::maxCoordinate, size);
     if (!ptr)
         return drop();
-    if (r.decP)
-        checkNumber(r, pdb::fieldText(rec.lon));
+    const double lon = readCoordinate(r, rec.lon, size);
     ptr = readFlag(r, fields, *ptr, 'E', 'W', rec.lonew);
+    // Both values are read before either is written: each waits on a chain
+    // of divisions, and the two chains run side by side.
+    convertCoordinate(rec.lat, lat);
+    convertCoordinate(rec.lon, lon);
 
     ptr = fields.moveField(*ptr, rec.elev, pdb::maxElevation);
     if (ptr)
-        ptr = fields.moveField(*ptr, rec.gmt, pdb::maxGmt);
+        ptr = fields.moveField(*ptr, rec.gmt, pdb::maxGmt, size);
     if (!ptr)
         return drop();
-    checkNumber(r, pdb::fieldText(rec.gmt));
+    checkNumber(r, std::string_view(rec.gmt.data(), size));
     ptr = readFlag(r, fields, *ptr, 'E', 'W', rec.gmtew);
 
     const std::string_view dls = fields.rest(*ptr);
@@ -212,12 +237,21 @@ bool storeRecords(std::istream& inFile, Reader& r)
             line.erase(0, byteOrderMark.size());
         storeEncodedLine(r, line, converted);
     }
-    if (r.decP)
-        convertCoordinates(r.records);
     if (r.sortP) {
         stages::enter(stages::Stage::sort);
-        sortByName(r.records);
+        r.order = nameOrder(r.records);
     }
     stages::enter(stages::Stage::other);
     return !lines.failed();
+}
+
+std::vector<pdb::LocationRecord> recordsInOrder(const Reader& r)
+{
+    if (r.order.empty())
+        return r.records;
+    std::vector<pdb::LocationRecord> records;
+    records.reserve(r.order.size());
+    for (const pdb::RecordIndex i : r.order)
+        records.push_back(r.records[i]);
+    return records;
 }

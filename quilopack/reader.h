@@ -1,6 +1,7 @@
 // Reads location CSV lines into location records, checking every field.
 #pragma once
 
+#include "fieldcopy.h"
 #include "pdb.h"
 
 #include <algorithm>
@@ -22,7 +23,8 @@ struct Reader {
     bool decP = true;   // rewrite decimal coordinates as degrees and minutes
     bool parseError = false;
     std::size_t numberRecords = pdb::leadingRecords;  // leading records plus every kept line
-    std::vector<pdb::LocationRecord> records;         // at most pdb::maxLocations are kept
+    std::vector<pdb::LocationRecord> records;         // at most pdb::maxLocations are kept, in input order
+    std::vector<pdb::RecordIndex> order;              // when sorted: the indexes of records in name order
     std::string_view inputStr;                        // the current line for reports, while it is read
     std::ostream& out;
 };
@@ -37,20 +39,25 @@ public:
     explicit LineFields(std::string_view line);
 
     // Copies the field from ptr up to the next comma, cut to max characters,
-    // into field, zero-filled after the text; the position after the comma,
-    // or nothing when no comma follows.
+    // into field, zero-filled after the text, and sets size to the length of
+    // the text; the position after the comma, or nothing when no comma follows.
     template <std::size_t N>
-    std::optional<std::size_t> moveField(std::size_t ptr, std::array<char, N>& field, std::size_t max) const
+    std::optional<std::size_t> moveField(std::size_t ptr, std::array<char, N>& field, std::size_t max,
+                                         std::size_t& size) const
     {
         static_assert(N <= widest);
         const std::size_t comma = nextComma(ptr);
         if (comma == size_)
             return std::nullopt;
-        const std::size_t size = std::min(comma - ptr, max);
-        // Every byte of the width is read and masked: no branch per byte.
-        for (std::size_t i = 0; i < N; ++i)
-            field[i] = static_cast<char>(text_[ptr + i] & -static_cast<int>(i < size));
+        size = std::min(comma - ptr, max);
+        fieldcopy::copy(text_.data() + ptr, size, field);
         return comma + 1;
+    }
+    template <std::size_t N>
+    std::optional<std::size_t> moveField(std::size_t ptr, std::array<char, N>& field, std::size_t max) const
+    {
+        std::size_t size = 0;
+        return moveField(ptr, field, max, size);
     }
 
     // The character at ptr, '\0' past the end.
@@ -60,7 +67,7 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    static constexpr std::size_t widest = sizeof(pdb::LocationRecord::name);
+    static constexpr std::size_t widest = fieldcopy::widest;
     // The first comma from ptr on, or size_.
     std::size_t nextComma(std::size_t ptr) const;
 
@@ -73,7 +80,9 @@ private:
 void inputError(Reader& r, char ch);
 void errPrint(Reader& r);
 
-// One line as read (line feed included when there was one), its bytes stored as they stand.
+// One line as read (line feed included when there was one), its bytes stored
+// as they stand; with decP, each coordinate is rewritten in degree-minute form
+// as it is stored. A line holds no NUL byte: the input ends a piece's text at one.
 void storeLine(Reader& r, std::string_view line);
 // One line in the handheld's characters; shown is the line as it stands in
 // the file, for reports, and lacking says that some character became '?'.
@@ -84,3 +93,5 @@ void storeLine(Reader& r, std::string_view line, std::string_view shown, bool la
 // before it is cut into pieces and fields; any other line is taken as bytes
 // of that set. A UTF-8 byte-order mark at the start of the file is dropped.
 bool storeRecords(std::istream& inFile, Reader& r);
+// The kept records in the order they are written: by name when sorted.
+std::vector<pdb::LocationRecord> recordsInOrder(const Reader& r);

@@ -1,109 +1,146 @@
 #include "sort.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
-#include <tuple>
+#include <cstring>
+#include <span>
 #include <utility>
 
 namespace {
 
 // A name as numbers that compare as its bytes do (unsigned, first byte
 // first), and the line it came from. The reader zero-fills each name after
-// its text, so the whole field orders as the text.
+// its text, so the whole field orders as the text; its last byte is always
+// zero and is left out. Words of 32 bits keep a key at 20 bytes.
 struct SortKey {
-    std::uint64_t head = 0;    // bytes 0 to 7
-    std::uint64_t middle = 0;  // bytes 8 to 15
-    std::uint16_t tail = 0;    // bytes 16 and 17
-    std::uint32_t line = 0;
+    // Bytes 0 to 15, four to a word, then byte 16 and lastLine less the line:
+    // of equal names the later line first.
+    std::array<std::uint32_t, 5> words;
 };
+static_assert(sizeof(SortKey) == 20);
 static_assert(sizeof(pdb::LocationRecord::name) == 18);
+static_assert(pdb::maxLocations <= 0x10000 && sizeof(pdb::RecordIndex) == 2);
+constexpr std::uint32_t lastLine = 0xFFFF;
+constexpr std::size_t nameBytes = 17;
+constexpr std::size_t tailWord = 4;
+
+// Without branches: which of two names comes first is as good as random, so
+// a branch on it would be mispredicted half the time.
+bool operator<(const SortKey& a, const SortKey& b)
+{
+    bool less = false;
+    bool equal = true;
+    for (std::size_t w = 0; w < a.words.size(); ++w) {
+        less |= equal & (a.words[w] < b.words[w]);
+        equal &= a.words[w] == b.words[w];
+    }
+    return less;
+}
+
+// Four bytes from at as a big-endian number: one load, its bytes reversed on
+// a little-endian machine (in steps the compiler makes one instruction of).
+std::uint32_t bigEndian(const char* at)
+{
+    std::uint32_t n;
+    std::memcpy(&n, at, sizeof n);
+    if constexpr (std::endian::native == std::endian::little) {
+        n = (n & 0x0000FFFFU) << 16 | (n & 0xFFFF0000U) >> 16;
+        n = (n & 0x00FF00FFU) << 8 | (n & 0xFF00FF00U) >> 8;
+    }
+    return n;
+}
 
 SortKey sortKey(const pdb::LocationRecord& rec, std::uint32_t line)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<pdb::Byte>(rec.name[i]); };
     SortKey key;
-    for (std::size_t i = 0; i < 8; ++i) {
-        key.head = key.head << 8 | byte(i);
-        key.middle = key.middle << 8 | byte(8 + i);
-    }
-    key.tail = static_cast<std::uint16_t>(byte(16) << 8 | byte(17));
-    key.line = line;
+    for (std::size_t w = 0; w < tailWord; ++w)
+        key.words[w] = bigEndian(rec.name.data() + 4 * w);
+    key.words[tailWord] = std::uint32_t{static_cast<pdb::Byte>(rec.name[16])} << 16 | (lastLine - line);
     return key;
 }
 
-// The first two bytes of a name, the group its key is placed in.
-constexpr std::size_t groups = 1 << 16;
-std::size_t group(const pdb::LocationRecord& rec)
+pdb::RecordIndex line(const SortKey& key)
 {
-    return static_cast<std::size_t>(static_cast<pdb::Byte>(rec.name[0]) << 8 | static_cast<pdb::Byte>(rec.name[1]));
+    return static_cast<pdb::RecordIndex>(lastLine - (key.words[tailWord] & lastLine));
 }
 
-// Orders keys by name; of equal names the later line comes first.
-void sortKeys(std::vector<SortKey>::iterator from, std::vector<SortKey>::iterator to)
+// Byte i of the name in a key.
+unsigned nameByte(const SortKey& key, std::size_t i)
 {
-    std::sort(from, to, [](const SortKey& a, const SortKey& b) {
-        return std::tie(a.head, a.middle, a.tail, b.line) < std::tie(b.head, b.middle, b.tail, a.line);
-    });
+    const std::size_t shift = i < 4 * tailWord ? 24 - 8 * (i % 4) : 16;
+    return key.words[i / 4] >> shift & 0xFF;
 }
 
-// Below this many records the keys are sorted in one group: counting the
-// groups costs more than it saves.
-constexpr std::size_t fewRecords = 4096;
-
-// The lines in name order, equal names newest line first. A counting pass
-// places each key in the group of its first two bytes, reading the records
-// once in turn; each group is then sorted on whole names, so a comparison
-// costs the same however long a prefix the names share.
-std::vector<std::uint32_t> nameOrder(const std::vector<pdb::LocationRecord>& records)
+// The number of leading name bytes all the keys share, found in one pass.
+std::size_t sharedBytes(std::span<const SortKey> keys)
 {
-    std::vector<SortKey> keys(records.size());
-    if (records.size() < fewRecords) {
-        for (std::uint32_t i = 0; i < records.size(); ++i)
-            keys[i] = sortKey(records[i], i);
-        sortKeys(keys.begin(), keys.end());
-    } else {
-        // The size of each group, then where it starts, then, once its keys
-        // are placed, where it ends.
-        std::vector<std::uint32_t> bounds(groups);
-        for (const auto& rec : records)
-            ++bounds[group(rec)];
-        std::uint32_t start = 0;
-        for (auto& bound : bounds)
-            start += std::exchange(bound, start);
-        for (std::uint32_t i = 0; i < records.size(); ++i)
-            keys[bounds[group(records[i])]++] = sortKey(records[i], i);
-        auto from = keys.begin();
-        for (const std::uint32_t end : bounds) {
-            const auto to = keys.begin() + end;
-            sortKeys(from, to);
-            from = to;
+    std::array<std::uint32_t, 5> differ{};
+    for (const auto& key : keys) {
+        for (std::size_t w = 0; w < differ.size(); ++w)
+            differ[w] |= key.words[w] ^ keys.front().words[w];
+    }
+    for (std::size_t w = 0; w < tailWord; ++w) {
+        if (differ[w] != 0)
+            return 4 * w + static_cast<std::size_t>(std::countl_zero(differ[w])) / 8;
+    }
+    return differ[tailWord] >> 16 != 0 ? 4 * tailWord : nameBytes;
+}
+
+// Below this many keys a comparison sort costs less than another pass.
+constexpr std::size_t fewKeys = 32;
+
+// Sorts keys whose names agree before the given byte. The bytes they all
+// share are skipped; a pass then places them by the first byte that differs
+// into buckets, in place, each key swapped straight into its own, and each
+// bucket is sorted on from the next byte. The cost grows with the number of
+// passes, at most one a byte, not with how many names share a prefix.
+void radixSort(std::span<SortKey> keys, std::size_t byte)
+{
+    if (keys.size() >= fewKeys)
+        byte = std::max(byte, sharedBytes(keys));
+    if (keys.size() < fewKeys || byte == nameBytes) {
+        std::sort(keys.begin(), keys.end());  // few keys, or equal names by line
+        return;
+    }
+    std::array<std::uint32_t, 256> counts{};
+    for (const auto& key : keys)
+        ++counts[nameByte(key, byte)];
+    // Where each bucket's next key goes, and where the bucket ends.
+    std::array<std::uint32_t, 256> next;
+    std::array<std::uint32_t, 256> end;
+    std::uint32_t start = 0;
+    for (std::size_t b = 0; b < counts.size(); ++b) {
+        next[b] = start;
+        start += counts[b];
+        end[b] = start;
+    }
+    for (std::size_t b = 0; b < counts.size(); ++b) {
+        while (next[b] < end[b]) {
+            const unsigned to = nameByte(keys[next[b]], byte);
+            if (to == b)
+                ++next[b];
+            else
+                std::swap(keys[next[b]], keys[next[to]++]);
         }
     }
-    std::vector<std::uint32_t> order(keys.size());
-    std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return key.line; });
-    return order;
+    for (std::size_t b = 0, from = 0; b < counts.size(); from += counts[b], ++b) {
+        if (counts[b] > 1)
+            radixSort(keys.subspan(from, counts[b]), byte + 1);
+    }
 }
 
 }  // namespace
 
-void sortByName(std::vector<pdb::LocationRecord>& records)
+std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& records)
 {
-    // The order is small enough to stay in the cache while the records move.
-    std::vector<std::uint32_t> order = nameOrder(records);
-    // Record order[i] goes to place i. Each record is moved once, following
-    // the cycles of the order, so no second array of records is needed.
-    for (std::uint32_t i = 0; i < order.size(); ++i) {
-        if (order[i] == i)
-            continue;
-        const pdb::LocationRecord held = records[i];
-        std::uint32_t at = i;
-        while (order[at] != i) {
-            const std::uint32_t from = order[at];
-            records[at] = records[from];
-            order[at] = at;
-            at = from;
-        }
-        records[at] = held;
-        order[at] = at;
-    }
+    std::vector<SortKey> keys;
+    keys.reserve(records.size());
+    for (std::uint32_t i = 0; i < records.size(); ++i)
+        keys.push_back(sortKey(records[i], i));
+    radixSort(keys, 0);
+    std::vector<pdb::RecordIndex> order(keys.size());
+    std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return line(key); });
+    return order;
 }

@@ -3,8 +3,11 @@
 
 #include "pdb.h"
 
+#include <cstdint>
 #include <vector>
 
-// Sorts by name as unsigned bytes, so upper case comes before lower case and
-// a name before any longer name it begins; equal names newest line first.
-void sortByName(std::vector<pdb::LocationRecord>& records);
+// The indexes of the records in name order, as unsigned bytes, so upper case
+// comes before lower case and a name before any longer name it begins; equal
+// names newest line first. The records stay where they are: the writer takes
+// them in this order.
+std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& records);

@@ -6,6 +6,14 @@
 
 using pdb::Byte;
 
+namespace {
+
+// Records gathered for one write: a little more than the output's buffer, so
+// that each goes to the file directly.
+constexpr std::size_t chunkRecords = 1024;
+
+}  // namespace
+
 // The system clock, not time(): time() may read a coarser clock that lags it
 // by up to a tick, so the two would disagree just after a second begins.
 std::uint32_t palmNow()
@@ -55,10 +63,25 @@ void writeRecordOffsets(std::ostream& outFile, std::uint16_t numRecords)
     outFile.write(gap.data(), gap.size());
 }
 
-void writeRecords(std::ostream& outFile, const std::vector<pdb::LocationRecord>& records)
+void writeRecords(std::ostream& outFile, const std::vector<pdb::LocationRecord>& records,
+                  std::span<const pdb::RecordIndex> order)
 {
     const std::array<char, pdb::leadingBytes> init{};
     outFile.write(init.data(), pdb::leadingBytes);
-    outFile.write(reinterpret_cast<const char*>(records.data()),
-                  static_cast<std::streamsize>(records.size() * pdb::recordSize));
+    const auto write = [&](const std::vector<pdb::LocationRecord>& some) {
+        outFile.write(reinterpret_cast<const char*>(some.data()),
+                      static_cast<std::streamsize>(some.size() * pdb::recordSize));
+    };
+    if (order.empty())
+        return write(records);
+    // Gathered a chunk at a time, so that they take no second array and the
+    // chunk stays in the cache.
+    std::vector<pdb::LocationRecord> chunk;
+    chunk.reserve(std::min(order.size(), chunkRecords));
+    for (std::size_t start = 0; start < order.size(); start += chunkRecords) {
+        chunk.clear();
+        for (const pdb::RecordIndex i : order.subspan(start, std::min(chunkRecords, order.size() - start)))
+            chunk.push_back(records[i]);
+        write(chunk);
+    }
 }

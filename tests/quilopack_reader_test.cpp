@@ -1,3 +1,4 @@
+#include "degrees.h"
 #include "number.h"
 #include "reader.h"
 #include "testutil.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <sstream>
 
@@ -33,6 +35,59 @@ TEST_P(NumberReader, Reads)
     EXPECT_EQ(n.valid, c.want.valid);
     if (!c.want.valid) {
         EXPECT_EQ(n.invalid, c.want.invalid);
+    }
+}
+
+// The value exactly as the plain reading makes it, bit for bit: the whole
+// digits one by one in a double, the fraction from its last digit on, each
+// step a tenth of the one before plus the digit. The reader's integer and
+// table shortcuts must agree with it on every whole and fraction length.
+TEST(quilopackNumberReader, ValueBitForBitAsThePlainReading)
+{
+    std::mt19937_64 random(16);
+    for (int i = 0; i < 200'000; ++i) {
+        const std::size_t wholeDigits = random() % 20;
+        const std::size_t fractionDigits = random() % 14;
+        std::string text;
+        double whole = 0;
+        for (std::size_t k = 0; k < wholeDigits; ++k) {
+            const int digit = static_cast<int>(random() % 10);
+            text += static_cast<char>('0' + digit);
+            whole = whole * 10 + digit;
+        }
+        text += '.';
+        std::string fraction;
+        for (std::size_t k = 0; k < fractionDigits; ++k)
+            fraction += static_cast<char>('0' + random() % 10);
+        text += fraction;
+        double f = 0;
+        for (auto c = fraction.rbegin(); c != fraction.rend(); ++c)
+            f = f / 10 + (*c - '0');
+        const double want = whole + f / 10;
+        const Number n = parse(text);
+        ASSERT_TRUE(n.valid) << text;
+        ASSERT_EQ(std::memcmp(&n.value, &want, sizeof want), 0) << text;
+    }
+}
+
+// A field read a word at a time gives what the reader gives on its text:
+// the same value bit for bit, or the same invalid character.
+TEST(quilopackNumberReader, FieldAsText)
+{
+    std::mt19937_64 random(18);
+    const std::string characters = "0123456789..:x/ \xe9";
+    for (int i = 0; i < 200'000; ++i) {
+        CoordinateField field{};
+        const std::size_t size = random() % (field.size());
+        for (std::size_t k = 0; k < size; ++k)
+            field[k] =
+                random() % 4 != 0 ? static_cast<char>('0' + random() % 10) : characters[random() % characters.size()];
+        const std::string_view text(field.data(), size);
+        const Number want = parse(text);
+        const Number got = parseField(field, size);
+        ASSERT_EQ(got.valid, want.valid) << text;
+        ASSERT_EQ(got.invalid, want.invalid) << text;
+        ASSERT_EQ(std::memcmp(&got.value, &want.value, sizeof want.value), 0) << text;
     }
 }
 
@@ -225,7 +280,7 @@ TEST(quilopackReadDls, ChecksRangeAndFirstCharacter)
         EXPECT_FALSE(readDls(bad)) << bad;
 }
 
-// A whole line through the reader, then the conversion: its reports, and the record when it was kept.
+// A whole line through the reader: its reports, and the record when it was kept.
 struct LineCase {
     const char* name;
     std::string line;
@@ -246,8 +301,6 @@ TEST_P(ReaderLine, ReportsAndStores)
     Reader r(out);
     r.decP = c.decP;
     storeLine(r, c.line);
-    if (c.decP)
-        convertCoordinates(r.records);
     EXPECT_EQ(out.str(), c.reports);
     EXPECT_EQ(r.parseError, !c.reports.empty());
     if (c.fields.empty()) {
@@ -396,7 +449,7 @@ std::vector<std::string> namesAfterReading(const std::string& csv, bool sortP)
     EXPECT_TRUE(storeRecords(in, r));
     EXPECT_EQ(out.str(), "");
     std::vector<std::string> names;
-    for (const auto& rec : r.records)
+    for (const auto& rec : recordsInOrder(r))
         names.push_back(std::string(pdb::fieldText(rec.name)) + "/" + std::to_string(rec.dls));
     EXPECT_EQ(r.numberRecords, 3 + names.size());
     return names;
@@ -439,11 +492,24 @@ TEST(quilopackStoreRecords, EqualNamesComeOutInReverseInputOrder)
     std::ostringstream out;
     Reader r(out);
     ASSERT_TRUE(storeRecords(in, r));
-    ASSERT_EQ(r.records.size(), 4u);
-    EXPECT_EQ(r.records[0].dls, 0);  // "Other"
-    EXPECT_EQ(r.records[1].dls, 3);
-    EXPECT_EQ(r.records[2].dls, 2);
-    EXPECT_EQ(r.records[3].dls, 1);
+    const auto records = recordsInOrder(r);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].dls, 0);  // "Other"
+    EXPECT_EQ(records[1].dls, 3);
+    EXPECT_EQ(records[2].dls, 2);
+    EXPECT_EQ(records[3].dls, 1);
+}
+
+// The records of csv as they are written, sorted, coordinates unconverted.
+std::vector<pdb::LocationRecord> sortedAfterReading(const std::string& csv)
+{
+    std::istringstream in(csv);
+    std::ostringstream out;
+    Reader r(out);
+    r.decP = false;
+    EXPECT_TRUE(storeRecords(in, r));
+    EXPECT_EQ(out.str(), "");
+    return recordsInOrder(r);
 }
 
 // Many lines in a scrambled order, with repeated names and names that share
@@ -469,26 +535,52 @@ TEST(quilopackStoreRecords, SortsManyLinesByNameThenNewestFirst)
     const std::size_t lines = 2000;  // past the point where the reader takes room for all
     for (std::size_t i = 0; i < lines; ++i)
         csv += names[(i * 7 + i / 3) % names.size()] + "," + std::to_string(i) + ",N,1,E,,0,E,0\n";
-    std::istringstream in(csv);
-    std::ostringstream out;
-    Reader r(out);
-    r.decP = false;
-    ASSERT_TRUE(storeRecords(in, r));
-    ASSERT_EQ(r.records.size(), lines);
+    const auto records = sortedAfterReading(csv);
+    ASSERT_EQ(records.size(), lines);
     std::vector<int> seen(lines);
     for (std::size_t i = 0; i < lines; ++i) {
-        const int line = std::stoi(std::string(pdb::fieldText(r.records[i].lat)));
+        const int line = std::stoi(std::string(pdb::fieldText(records[i].lat)));
         ++seen[line];
         if (i == 0)
             continue;
-        const auto previous = pdb::fieldText(r.records[i - 1].name);
-        const auto name = pdb::fieldText(r.records[i].name);
+        const auto previous = pdb::fieldText(records[i - 1].name);
+        const auto name = pdb::fieldText(records[i].name);
         EXPECT_LE(previous, name) << "at " << i;
         if (previous == name) {
-            EXPECT_GT(std::stoi(std::string(pdb::fieldText(r.records[i - 1].lat))), line) << "at " << i;
+            EXPECT_GT(std::stoi(std::string(pdb::fieldText(records[i - 1].lat))), line) << "at " << i;
         }
     }
     EXPECT_EQ(seen, std::vector<int>(lines, 1));
+}
+
+// Random names over a small alphabet, so that they share prefixes of every
+// length, with equal names and names cut to 17 characters: the order is that
+// of a plain sort on the bytes, equal names newest first.
+TEST(quilopackStoreRecords, SortsRandomNamesAsAPlainSortDoes)
+{
+    std::mt19937_64 random(17);
+    const std::string alphabet = "ab\xe9";
+    const std::size_t lines = 5000;
+    std::string csv;
+    std::vector<std::pair<std::string, int>> want;  // name as stored, line
+    for (std::size_t i = 0; i < lines; ++i) {
+        // Long shared starts, so that names differ in every byte up to the cut.
+        std::string name = std::array<std::string, 4>{"", "a", "abababab", "aaaaaaaaaaaaaaa"}[random() % 4];
+        for (std::size_t k = random() % 8; k > 0; --k)
+            name += alphabet[random() % alphabet.size()];
+        csv += name + "," + std::to_string(i) + ",N,1,E,,0,E,0\n";
+        want.emplace_back(name.substr(0, pdb::maxName), static_cast<int>(i));
+    }
+    std::sort(want.begin(), want.end(), [](const auto& a, const auto& b) {
+        const auto bytes = [](const std::string& s) { return std::basic_string<unsigned char>(s.begin(), s.end()); };
+        return bytes(a.first) != bytes(b.first) ? bytes(a.first) < bytes(b.first) : a.second > b.second;
+    });
+    const auto records = sortedAfterReading(csv);
+    ASSERT_EQ(records.size(), lines);
+    for (std::size_t i = 0; i < lines; ++i) {
+        ASSERT_EQ(std::string(pdb::fieldText(records[i].name)), want[i].first) << "at " << i;
+        ASSERT_EQ(std::string(pdb::fieldText(records[i].lat)), std::to_string(want[i].second)) << "at " << i;
+    }
 }
 
 TEST(quilopackStoreRecords, LongLinesAndLineEnds)

@@ -83,6 +83,28 @@ TEST(quilopackWriter, OffsetsPast65535UseAllFourBytes)
     EXPECT_GT(firstLocation + (locations - 1) * pdb::recordSize, 65535u);
 }
 
+// Records written in a given order, over more than one chunk, as the same
+// records placed in that order.
+TEST(quilopackWriter, WritesRecordsInTheOrderGiven)
+{
+    const std::size_t locations = 2500;
+    std::vector<pdb::LocationRecord> records(locations);
+    std::vector<pdb::RecordIndex> order(locations);
+    for (std::uint32_t i = 0; i < locations; ++i) {
+        const std::string name = std::to_string(i);
+        std::copy(name.begin(), name.end(), records[i].name.begin());
+        order[i] = static_cast<pdb::RecordIndex>((i * 7) % locations);  // 7 and 2500 have no common factor
+    }
+    std::vector<pdb::LocationRecord> placed;
+    for (const pdb::RecordIndex i : order)
+        placed.push_back(records[i]);
+    std::ostringstream ordered;
+    writeRecords(ordered, records, order);
+    std::ostringstream asPlaced;
+    writeRecords(asPlaced, placed);
+    EXPECT_TRUE(testutil::sameBytes(asPlaced.str(), ordered.str()));
+}
+
 // The stamp lies between two readings of the system clock, counted from 1904-01-01.
 TEST(quilopackWriter, ClockCountsFrom1904)
 {
