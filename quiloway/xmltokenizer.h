@@ -193,12 +193,17 @@ bool XmlTokenizer::quickElement(Choose&& choose)
     if (!p_)
         return false;
     const char* tag = findTagStart(p_, end_);
-    if (tag == end_ || tag[1] == '/' || tag[1] == '!' || tag[1] == '?')
+    if (tag == end_)
         return false;
-    const TagName name = tagName(tag + 1);
+    TagName name{tag + 1, shortNameEnd(tag + 1)};
+    // Other markup, or an element name that begins with a byte no name begins with.
+    if (name.end == name.local)
+        return false;
+    if (*name.end == ':' || name.end == name.local + 8)  // a prefix, or a longer name
+        name = tagName(tag + 1);
     const auto size = static_cast<std::size_t>(name.end - name.local);
     // A name cut by the end of the block is not the element's: choose must not see it.
-    if (name.end == tag + 1 || name.end == end_ || size > maxName)
+    if (name.end == end_ || size > maxName)
         return false;
     const std::string_view local(name.local, size);
     if (*name.end == '/' && name.end[1] == '>') {
