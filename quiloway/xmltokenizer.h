@@ -80,10 +80,11 @@ public:
     // no markup in its text: choose(name), given its local name, returns the
     // sink for its text, or nullptr to skip it, and the element is read past
     // its end tag. One that is skipped may also have attributes and elements
-    // inside it (see skipElement). False, having read nothing, for anything else, which next()
-    // then reads; choose may have been called then, so it must do only what
-    // reading the start tag again redoes. Only while no sink is set; the
-    // common children of a waypoint take no token each this way.
+    // inside it (see skipElement). False for anything else, having read
+    // nothing but the text before it, which next() then reads; choose may
+    // have been called then, so it must do only what reading the start tag
+    // again redoes. Only while no sink is set; the common children of a
+    // waypoint take no token each this way.
     template <class Choose>
     bool quickElement(Choose&& choose);
     // The next tag, text before it skipped, when it is an end tag that lies
@@ -192,7 +193,9 @@ bool XmlTokenizer::quickElement(Choose&& choose)
     using namespace xmlbytes;
     if (!p_)
         return false;
-    const char* tag = findTagStart(p_, end_);
+    // The text before the tag is skipped, as next() would, so that the call
+    // that reads the tag when this one does not finds it at once.
+    const char* tag = p_ = findTagStart(p_, end_);
     if (tag == end_)
         return false;
     TagName name{tag + 1, shortNameEnd(tag + 1)};
