@@ -202,13 +202,15 @@ bool XmlTokenizer::quickElement(Choose&& choose)
     // Other markup, or an element name that begins with a byte no name begins with.
     if (name.end == name.local)
         return false;
-    if (*name.end == ':' || name.end == name.local + 8)  // a prefix, or a longer name
-        name = tagName(tag + 1);
-    const auto size = static_cast<std::size_t>(name.end - name.local);
-    // A name cut by the end of the block is not the element's: choose must not see it.
-    if (name.end == end_ || size > maxName)
-        return false;
-    const std::string_view local(name.local, size);
+    // A short name directly followed by '>', the common case, needs no more checks.
+    if (*name.end != '>') {
+        if (*name.end == ':' || name.end == name.local + 8)  // a prefix, or a longer name
+            name = tagName(tag + 1);
+        // A name cut by the end of the block is not the element's: choose must not see it.
+        if (name.end == end_ || static_cast<std::size_t>(name.end - name.local) > maxName)
+            return false;
+    }
+    const std::string_view local(name.local, static_cast<std::size_t>(name.end - name.local));
     if (*name.end == '/' && name.end[1] == '>') {
         choose(local);
         token_.at = tag;
