@@ -243,10 +243,9 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
         if (*q != quote || q == start)
             return false;
         if (value) {
-            const auto size = static_cast<std::size_t>(q - start);
-            value->size = std::min(size, AttributeValue::maxValue);
-            copyBytes(value->bytes.data(), start, value->size);
-            value->moreText = size > value->size;
+            value->inBlock = start;
+            value->size = static_cast<std::size_t>(q - start);
+            value->moreText = false;
             value->present = true;
             value->closed = true;
             value->plain = true;
@@ -366,6 +365,7 @@ void XmlTokenizer::attribute()
     }
     value->present = true;
     value->closed = false;
+    value->inBlock = nullptr;
     value->size = 0;
     value->moreText = false;
     value->plain = false;

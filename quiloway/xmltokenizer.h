@@ -51,17 +51,19 @@ struct Token {
 
 // A chosen attribute of the last start tag, decoded, with literal white space
 // as ' '. The value is kept from its first byte that is not white space on,
-// for at most maxValue bytes.
+// for at most maxValue bytes; a plain value of a tag that lay whole in the
+// block is left there, whole, until the tokenizer reads on.
 struct AttributeValue {
     static constexpr std::size_t maxValue = 64;  // room for a sign and 13 characters of up to 4 bytes
     bool present = false;
     bool closed = false;  // its closing quote was found
     std::array<char, maxValue> bytes{};
+    const char* inBlock = nullptr;  // the value in the block, when it was left there
     std::size_t size = 0;
     bool moreText = false;  // a byte other than white space follows the bytes kept
     bool plain = false;     // printable ASCII as written, without white space, commas or references
 
-    std::string_view text() const { return {bytes.data(), size}; }
+    std::string_view text() const { return {inBlock ? inBlock : bytes.data(), size}; }
 };
 
 // Where the input ended before a construct was complete.
