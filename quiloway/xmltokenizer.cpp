@@ -21,6 +21,7 @@ XmlTokenizer::XmlTokenizer(BlockReader& reader, std::vector<std::string_view> at
     reference_.reserve(maxReference + 2);
     for (const std::string_view name : attributeNames_) {
         Key key;
+        key.value = &values_[keys_.size()];
         if (name.size() < sizeof key.bytes) {
             std::array<char, sizeof key.bytes> written{};
             std::memcpy(written.data(), name.data(), name.size());
@@ -198,6 +199,7 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
     const std::size_t chosen = values_.size();
     AttributeValue* const values = values_.data();
     const Key* const keys = keys_.data();
+    const Key* const keysEnd = keys + chosen;
     for (std::size_t i = 0; i < chosen; ++i)
         values[i].present = false;
     for (;;) {
@@ -212,12 +214,12 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
         // A chosen name and its '=', the common layout, compared a word at a time.
         AttributeValue* value = nullptr;
         const std::uint64_t atName = word(q);
-        std::size_t key = 0;
-        while (key < chosen && (atName & keys[key].mask) != keys[key].bytes)
+        const Key* key = keys;
+        while (key != keysEnd && (atName & key->mask) != key->bytes)
             ++key;
-        if (key < chosen) {
-            value = &values[key];
-            q += keys[key].size;
+        if (key != keysEnd) {
+            value = key->value;
+            q += key->size;
         } else {
             const char* attributeName = q;
             q = scanName(q);

@@ -74,6 +74,9 @@ public:
     static constexpr std::size_t maxName = 16;
 
     XmlTokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames);
+    // Not copied: its keys point into its own values.
+    XmlTokenizer(const XmlTokenizer&) = delete;
+    XmlTokenizer& operator=(const XmlTokenizer&) = delete;
 
     // The next tag, or the end of the input; valid until the next call.
     const Token& next();
@@ -161,7 +164,8 @@ private:
     struct Key {
         std::uint64_t bytes = 1;
         std::uint64_t mask = 0;
-        std::size_t size = 0;  // of the name and '='
+        std::size_t size = 0;             // of the name and '='
+        AttributeValue* value = nullptr;  // where its value goes, in values_
     };
 
     std::vector<std::string_view> attributeNames_;
