@@ -196,12 +196,10 @@ inline bool XmlTokenizer::quickTag(Token& token)
 bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& token)
 {
     // Held here, as the byte stores below could change them as far as the compiler knows.
-    const std::size_t chosen = values_.size();
-    AttributeValue* const values = values_.data();
     const Key* const keys = keys_.data();
-    const Key* const keysEnd = keys + chosen;
-    for (std::size_t i = 0; i < chosen; ++i)
-        values[i].present = false;
+    const Key* const keysEnd = keys + keys_.size();
+    for (const Key* key = keys; key != keysEnd; ++key)
+        key->value->present = false;
     for (;;) {
         while ((classOf(*q) & space) != 0)
             ++q;
@@ -226,9 +224,9 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
             if (q == attributeName || *q == ':')
                 return false;
             const std::string_view written(attributeName, static_cast<std::size_t>(q - attributeName));
-            for (std::size_t i = 0; i < chosen; ++i)
-                if (sameName(written, attributeNames_[i]))
-                    value = &values[i];
+            for (const Key* key = keys; key != keysEnd; ++key)
+                if (sameName(written, attributeNames_[static_cast<std::size_t>(key - keys)]))
+                    value = key->value;
             while ((classOf(*q) & space) != 0)
                 ++q;
             if (*q != '=')
