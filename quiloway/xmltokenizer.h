@@ -208,10 +208,11 @@ bool XmlTokenizer::quickElement(Choose&& choose)
     // Other markup, or an element name that begins with a byte no name begins with.
     if (name.end == name.local)
         return false;
-    // A short name directly followed by '>', the common case, needs no more checks.
+    // A short name directly followed by '>', the common case, needs no more
+    // checks. Any other is read again whole: it may have a prefix, be longer,
+    // or go on past a byte below 'A' ("ele2", "ele+").
     if (*name.end != '>') {
-        if (*name.end == ':' || name.end == name.local + 8)  // a prefix, or a longer name
-            name = tagName(tag + 1);
+        name = tagName(tag + 1);
         // A name cut by the end of the block is not the element's: choose must not see it.
         if (name.end == end_ || static_cast<std::size_t>(name.end - name.local) > maxName)
             return false;
