@@ -7,7 +7,8 @@
 
 inline void copyBytes(char* to, const char* from, std::size_t n)
 {
-    // Two fixed-size copies that overlap in the middle cover every size between.
+    // Two fixed-size copies that overlap in the middle cover every size between:
+    // 8 to 16 bytes first, the most common.
     if (n >= 8 && n <= 16) {
         std::memcpy(to, from, 8);
         std::memcpy(to + n - 8, from + n - 8, 8);
@@ -17,6 +18,9 @@ inline void copyBytes(char* to, const char* from, std::size_t n)
     } else if (n < 4) {
         for (std::size_t i = 0; i < n; ++i)
             to[i] = from[i];
+    } else if (n <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
     } else {
         std::memcpy(to, from, n);
     }

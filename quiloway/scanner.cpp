@@ -5,6 +5,7 @@
 #include "fieldtext.h"
 #include "xmltokenizer.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -81,6 +82,13 @@ std::optional<Coordinate> coordinate(const AttributeValue& value, char positive,
         if (isLeftOut(c) || (isXmlSpace(c) && c != ' '))
             return std::nullopt;
     return Coordinate{text, hemisphere};
+}
+
+// The coordinate with its text copied to bytes.
+Coordinate keep(Coordinate c, std::array<char, AttributeValue::maxValue>& bytes)
+{
+    copyBytes(bytes.data(), c.text.data(), c.text.size());
+    return Coordinate{std::string_view(bytes.data(), c.text.size()), c.hemisphere};
 }
 
 enum class Child { other, desc, name, ele };
@@ -162,7 +170,8 @@ private:
     std::size_t rootLine_ = 1;
     bool inWaypoint_ = false;
     bool usable_ = false;
-    AttributeValue latValue_, lonValue_;
+    // The coordinates' text is copied: the next start tag takes the tokenizer's values.
+    std::array<char, AttributeValue::maxValue> latBytes_{}, lonBytes_{};
     Coordinate lat_{}, lon_{};  // their text, within them
     FieldText desc_{pdb::maxName}, name_{pdb::maxName}, ele_{maxGpxElevation};
     bool hasEle_ = false;
@@ -265,19 +274,16 @@ void Scanner::openWaypoint()
     desc_.clear();
     name_.clear();
     hasEle_ = false;
-    // The values are copied: the next start tag takes the tokenizer's.
-    latValue_ = xml_.attributes()[0];
-    lonValue_ = xml_.attributes()[1];
-    const auto lat = coordinate(latValue_, 'N', 'S');
-    const auto lon = coordinate(lonValue_, 'E', 'W');
+    const auto lat = coordinate(xml_.attributes()[0], 'N', 'S');
+    const auto lon = coordinate(xml_.attributes()[1], 'E', 'W');
     usable_ = lat && lon;
     if (!usable_) {
         err_ << noCoordinates << xml_.tokenLine() << ": " << xml_.rawTag() << '\n';
         ++result_.skipped;
         return;
     }
-    lat_ = *lat;
-    lon_ = *lon;
+    lat_ = keep(*lat, latBytes_);
+    lon_ = keep(*lon, lonBytes_);
 }
 
 void Scanner::closeWaypoint()

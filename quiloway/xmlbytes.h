@@ -166,6 +166,13 @@ inline const char* endTagEnd(const char* from, std::string_view start)
     return *from == '>' ? from + 1 : from;
 }
 
+// The end of a name of one to seven bytes that starts at `from`, the common
+// case: the first byte below 'A', as every byte that ends a name is, and the
+// colon of a prefix too. `from` itself when its first byte is below 'A' (the
+// '/', '!' or '?' of markup other than a start tag); from + 8 when the first
+// eight bytes are all at or above 'A'.
+inline const char* shortNameEnd(const char* from) { return from + firstFlagged(bytesBelow(word(from), 'A')); }
+
 // The name of a tag that starts at `from`: `local` is what follows its last
 // colon, and `end` the byte after it.
 struct TagName {

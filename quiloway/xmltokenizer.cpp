@@ -21,6 +21,7 @@ XmlTokenizer::XmlTokenizer(BlockReader& reader, std::vector<std::string_view> at
     reference_.reserve(maxReference + 2);
     for (const std::string_view name : attributeNames_) {
         Key key;
+        key.value = &values_[keys_.size()];
         if (name.size() < sizeof key.bytes) {
             std::array<char, sizeof key.bytes> written{};
             std::memcpy(written.data(), name.data(), name.size());
@@ -195,11 +196,10 @@ inline bool XmlTokenizer::quickTag(Token& token)
 bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& token)
 {
     // Held here, as the byte stores below could change them as far as the compiler knows.
-    const std::size_t chosen = values_.size();
-    AttributeValue* const values = values_.data();
     const Key* const keys = keys_.data();
-    for (std::size_t i = 0; i < chosen; ++i)
-        values[i].present = false;
+    const Key* const keysEnd = keys + keys_.size();
+    for (const Key* key = keys; key != keysEnd; ++key)
+        key->value->present = false;
     for (;;) {
         while ((classOf(*q) & space) != 0)
             ++q;
@@ -212,21 +212,21 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
         // A chosen name and its '=', the common layout, compared a word at a time.
         AttributeValue* value = nullptr;
         const std::uint64_t atName = word(q);
-        std::size_t key = 0;
-        while (key < chosen && (atName & keys[key].mask) != keys[key].bytes)
+        const Key* key = keys;
+        while (key != keysEnd && (atName & key->mask) != key->bytes)
             ++key;
-        if (key < chosen) {
-            value = &values[key];
-            q += keys[key].size;
+        if (key != keysEnd) {
+            value = key->value;
+            q += key->size;
         } else {
             const char* attributeName = q;
             q = scanName(q);
             if (q == attributeName || *q == ':')
                 return false;
             const std::string_view written(attributeName, static_cast<std::size_t>(q - attributeName));
-            for (std::size_t i = 0; i < chosen; ++i)
-                if (sameName(written, attributeNames_[i]))
-                    value = &values[i];
+            for (const Key* key = keys; key != keysEnd; ++key)
+                if (sameName(written, attributeNames_[static_cast<std::size_t>(key - keys)]))
+                    value = key->value;
             while ((classOf(*q) & space) != 0)
                 ++q;
             if (*q != '=')
@@ -243,10 +243,9 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
         if (*q != quote || q == start)
             return false;
         if (value) {
-            const auto size = static_cast<std::size_t>(q - start);
-            value->size = std::min(size, AttributeValue::maxValue);
-            copyBytes(value->bytes.data(), start, value->size);
-            value->moreText = size > value->size;
+            value->inBlock = start;
+            value->size = static_cast<std::size_t>(q - start);
+            value->moreText = false;
             value->present = true;
             value->closed = true;
             value->plain = true;
@@ -366,6 +365,7 @@ void XmlTokenizer::attribute()
     }
     value->present = true;
     value->closed = false;
+    value->inBlock = nullptr;
     value->size = 0;
     value->moreText = false;
     value->plain = false;

@@ -51,17 +51,19 @@ struct Token {
 
 // A chosen attribute of the last start tag, decoded, with literal white space
 // as ' '. The value is kept from its first byte that is not white space on,
-// for at most maxValue bytes.
+// for at most maxValue bytes; a plain value of a tag that lay whole in the
+// block is left there, whole, until the tokenizer reads on.
 struct AttributeValue {
     static constexpr std::size_t maxValue = 64;  // room for a sign and 13 characters of up to 4 bytes
     bool present = false;
     bool closed = false;  // its closing quote was found
     std::array<char, maxValue> bytes{};
+    const char* inBlock = nullptr;  // the value in the block, when it was left there
     std::size_t size = 0;
     bool moreText = false;  // a byte other than white space follows the bytes kept
     bool plain = false;     // printable ASCII as written, without white space, commas or references
 
-    std::string_view text() const { return {bytes.data(), size}; }
+    std::string_view text() const { return {inBlock ? inBlock : bytes.data(), size}; }
 };
 
 // Where the input ended before a construct was complete.
@@ -72,6 +74,9 @@ public:
     static constexpr std::size_t maxName = 16;
 
     XmlTokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames);
+    // Not copied: its keys point into its own values.
+    XmlTokenizer(const XmlTokenizer&) = delete;
+    XmlTokenizer& operator=(const XmlTokenizer&) = delete;
 
     // The next tag, or the end of the input; valid until the next call.
     const Token& next();
@@ -80,10 +85,11 @@ public:
     // no markup in its text: choose(name), given its local name, returns the
     // sink for its text, or nullptr to skip it, and the element is read past
     // its end tag. One that is skipped may also have attributes and elements
-    // inside it (see skipElement). False, having read nothing, for anything else, which next()
-    // then reads; choose may have been called then, so it must do only what
-    // reading the start tag again redoes. Only while no sink is set; the
-    // common children of a waypoint take no token each this way.
+    // inside it (see skipElement). False for anything else, having read
+    // nothing but the text before it, which next() then reads; choose may
+    // have been called then, so it must do only what reading the start tag
+    // again redoes. Only while no sink is set; the common children of a
+    // waypoint take no token each this way.
     template <class Choose>
     bool quickElement(Choose&& choose);
     // The next tag, text before it skipped, when it is an end tag that lies
@@ -158,7 +164,8 @@ private:
     struct Key {
         std::uint64_t bytes = 1;
         std::uint64_t mask = 0;
-        std::size_t size = 0;  // of the name and '='
+        std::size_t size = 0;             // of the name and '='
+        AttributeValue* value = nullptr;  // where its value goes, in values_
     };
 
     std::vector<std::string_view> attributeNames_;
@@ -192,15 +199,25 @@ bool XmlTokenizer::quickElement(Choose&& choose)
     using namespace xmlbytes;
     if (!p_)
         return false;
-    const char* tag = findTagStart(p_, end_);
-    if (tag == end_ || tag[1] == '/' || tag[1] == '!' || tag[1] == '?')
+    // The text before the tag is skipped, as next() would, so that the call
+    // that reads the tag when this one does not finds it at once.
+    const char* tag = p_ = findTagStart(p_, end_);
+    if (tag == end_)
         return false;
-    const TagName name = tagName(tag + 1);
-    const auto size = static_cast<std::size_t>(name.end - name.local);
-    // A name cut by the end of the block is not the element's: choose must not see it.
-    if (name.end == tag + 1 || name.end == end_ || size > maxName)
+    TagName name{tag + 1, shortNameEnd(tag + 1)};
+    // Other markup, or an element name that begins with a byte no name begins with.
+    if (name.end == name.local)
         return false;
-    const std::string_view local(name.local, size);
+    // A short name directly followed by '>', the common case, needs no more
+    // checks. Any other is read again whole: it may have a prefix, be longer,
+    // or go on past a byte below 'A' ("ele2", "ele+").
+    if (*name.end != '>') {
+        name = tagName(tag + 1);
+        // A name cut by the end of the block is not the element's: choose must not see it.
+        if (name.end == end_ || static_cast<std::size_t>(name.end - name.local) > maxName)
+            return false;
+    }
+    const std::string_view local(name.local, static_cast<std::size_t>(name.end - name.local));
     if (*name.end == '/' && name.end[1] == '>') {
         choose(local);
         token_.at = tag;

@@ -370,4 +370,18 @@ TEST(quilowayBlocks, LongerNamesCutByABlockEnd)
     }
 }
 
+// Children whose names go on past desc, name and ele with a byte that may
+// be part of a name but comes below 'A' (a digit, '-', '.', or, in markup that
+// is not well-formed, '+'): they are not taken for those, in any block size.
+TEST(quilowayBlocks, NamesGoingOnPastADigitOrADash)
+{
+    const std::string gpx =
+        "<gpx><wpt lat=\"1\" lon=\"2\"><ele2>5</ele2><name-x>N</name-x><desc.d>D</desc.d>"
+        "<ele+>6</ele+></wpt></gpx>";
+    for (std::size_t blockSize = 1; blockSize <= gpx.size() + 1; ++blockSize) {
+        const Scan s = scan(gpx, blockSize);
+        EXPECT_EQ(s.csv, ",1,N,2,E,,0,W,0\n") << "block size " << blockSize;
+    }
+}
+
 }  // namespace
