@@ -107,31 +107,45 @@ char* formatMinutes(char* p, char* end, double minutes)
     return formatSixDigits(p, static_cast<std::uint32_t>(*millionths % million));
 }
 
+namespace {
+
+// Writes degrees below 1000 and minutes below 1000 in millionths into
+// field, trailing zeros trimmed but for the one after the '.'. The text
+// holds at most 13 characters, so it is never cut, and it is written with
+// no branch on the value, which would be mispredicted.
+void formatSmallDM(unsigned degrees, std::uint64_t millionths, CoordinateField& field)
+{
+    std::array<char, 16> small{};
+    char* p = formatBelow1000(small.data(), degrees);
+    *p++ = ':';
+    p = formatBelow1000(p, static_cast<unsigned>(millionths / million));
+    *p++ = '.';
+    const auto digits = static_cast<std::uint32_t>(millionths % million);
+    p = formatSixDigits(p, digits);
+    const auto zeros = static_cast<std::size_t>(digits % 10 == 0) + (digits % 100 == 0) + (digits % 1000 == 0) +
+                       (digits % 10000 == 0) + (digits % 100000 == 0);
+    fieldcopy::copy(small.data(), static_cast<std::size_t>(p - small.data()) - zeros, field);
+}
+
+}  // namespace
+
 void formatDM(double v, CoordinateField& field)
 {
-    // The common case: degrees below 1000 and minutes the fast way. The text
-    // then holds at most 13 characters, so it is never cut, and it is
-    // written with no branch on the value, which would be mispredicted.
+    // The common case: degrees below 1000 and minutes the fast way.
     if (v >= 0 && v < 1000 && !std::signbit(v)) {
         const auto degrees = static_cast<unsigned>(v);
-        if (const auto millionths = millionthsOf((v - degrees) * 60)) {
-            std::array<char, 16> small{};
-            char* p = formatBelow1000(small.data(), degrees);
-            *p++ = ':';
-            p = formatBelow1000(p, static_cast<unsigned>(*millionths / million));
-            *p++ = '.';
-            const auto digits = static_cast<std::uint32_t>(*millionths % million);
-            p = formatSixDigits(p, digits);
-            // Trailing zeros go, but for the one after the '.'.
-            const auto zeros = static_cast<std::size_t>(digits % 10 == 0) + (digits % 100 == 0) + (digits % 1000 == 0) +
-                               (digits % 10000 == 0) + (digits % 100000 == 0);
-            fieldcopy::copy(small.data(), static_cast<std::size_t>(p - small.data()) - zeros, field);
-            return;
-        }
+        if (const auto millionths = millionthsOf((v - degrees) * 60))
+            return formatSmallDM(degrees, *millionths, field);
     }
     std::array<char, maxDMText> text;
     std::memset(text.data(), 0, field.size());  // the whole width is read
     fieldcopy::copy(text.data(), formatDM(v, text), field);
+}
+
+void formatMicrodegrees(std::uint32_t microdegrees, CoordinateField& field)
+{
+    constexpr std::uint32_t minute = 60;
+    formatSmallDM(microdegrees / million, std::uint64_t{microdegrees % million} * minute, field);
 }
 
 std::string formatDM(double v)

@@ -4,6 +4,8 @@
 
 #include "pdb.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +26,13 @@ Number parse(std::string_view str);
 // parse of a coordinate field's text, its first size characters; the rest
 // of the field is zeros. Plain decimals are read a word at a time.
 Number parseField(const CoordinateField& field, std::size_t size);
+// A coordinate field's value in millionths of a degree, where its text is a
+// plain decimal of at most maxMicroWhole whole digits and maxMicroFraction
+// fraction digits; nothing for any other text. Such a value is exact as an
+// integer, and so are its degree-minute digits (see formatMicrodegrees).
+constexpr std::size_t maxMicroWhole = 3;
+constexpr std::size_t maxMicroFraction = 6;
+std::optional<std::uint32_t> microdegrees(const CoordinateField& field, std::size_t size);
 // The character parse stops at, or nothing when str is a valid number;
 // faster than parse, as it computes no value.
 std::optional<char> invalidCharacter(std::string_view str);
