@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -25,22 +26,43 @@ constexpr std::size_t maxDMText = 320 + 1 + 10;
 // the end moves on past those that show; returns the end.
 char* formatBelow1000(char* p, unsigned n)
 {
+    // For n below 1000, (n + 924) >> 10 is 1 from 100 on and (n + 1014) >> 10
+    // from 10 on: sums, where a comparison is made a branch by the compiler.
     *p = static_cast<char>('0' + n / 100);
-    p += n >= 100 ? 1 : 0;
+    p += (n + 924) >> 10;
     *p = static_cast<char>('0' + n / 10 % 10);
-    p += n >= 10 ? 1 : 0;
+    p += (n + 1014) >> 10;
     *p = static_cast<char>('0' + n % 10);
     return p + 1;
 }
 
-// Six digits, two at a time: three independent steps, not a chain of six.
-char* formatSixDigits(char* p, std::uint32_t digits)
+// The six digits of n, below a million, a byte each from the first in the
+// lowest byte, the top two bytes zero: split into two groups of four digits
+// (the first two zeros), each group into two pairs and each pair into two
+// digits, each step on all groups at once with multiplications that stand
+// for the divisions by 100 and 10.
+std::uint64_t sixDigits(std::uint32_t n)
 {
-    for (const std::uint32_t pair : {digits / 10000, digits / 100 % 100, digits % 100}) {
-        *p++ = static_cast<char>('0' + pair / 10);
-        *p++ = static_cast<char>('0' + pair % 10);
+    std::uint64_t x = n / 10000 | std::uint64_t{n % 10000} << 32;
+    std::uint64_t y = (x * 5243 >> 19) & 0x0000007F0000007FU;  // a 32-bit group / 100
+    x = y | (x - 100 * y) << 16;
+    y = (x * 103 >> 10) & 0x000F000F000F000FU;  // a 16-bit pair / 10
+    x = y | (x - 10 * y) << 8;
+    return x >> 16;
+}
+
+// Writes the six digits sixDigits gave as characters; returns the end.
+char* formatSixDigits(char* p, std::uint64_t digits)
+{
+    constexpr std::size_t count = 6;
+    const std::uint64_t text = digits | 0x0000303030303030U;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &text, count);
+    } else {
+        for (std::size_t k = 0; k < count; ++k)
+            p[k] = static_cast<char>(text >> (8 * k));
     }
-    return p;
+    return p + count;
 }
 
 // The size of minutes in millionths, rounded as printf's "%f" rounds the
@@ -104,7 +126,7 @@ char* formatMinutes(char* p, char* end, double minutes)
         *p++ = '-';
     p = formatBelow1000(p, static_cast<unsigned>(*millionths / million));  // below maxFastMinutes: two digits at most
     *p++ = '.';
-    return formatSixDigits(p, static_cast<std::uint32_t>(*millionths % million));
+    return formatSixDigits(p, sixDigits(static_cast<std::uint32_t>(*millionths % million)));
 }
 
 namespace {
@@ -120,10 +142,11 @@ void formatSmallDM(unsigned degrees, std::uint64_t millionths, CoordinateField& 
     *p++ = ':';
     p = formatBelow1000(p, static_cast<unsigned>(millionths / million));
     *p++ = '.';
-    const auto digits = static_cast<std::uint32_t>(millionths % million);
+    const std::uint64_t digits = sixDigits(static_cast<std::uint32_t>(millionths % million));
     p = formatSixDigits(p, digits);
-    const auto zeros = static_cast<std::size_t>(digits % 10 == 0) + (digits % 100 == 0) + (digits % 1000 == 0) +
-                       (digits % 10000 == 0) + (digits % 100000 == 0);
+    // Trailing zeros, the zero bytes above the last digit that is not one.
+    constexpr int unusedBits = 16;
+    const auto zeros = std::min<std::size_t>(static_cast<std::size_t>(std::countl_zero(digits) - unusedBits) / 8, 5);
     fieldcopy::copy(small.data(), static_cast<std::size_t>(p - small.data()) - zeros, field);
 }
 
