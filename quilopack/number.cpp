@@ -101,13 +101,12 @@ std::uint64_t nonDigits(std::uint64_t word)
     return (((x & low7) + aboveNine) | x) & high;
 }
 
-// Where a field's text is digits around at most one '.': the position of
-// the '.', or size where there is none; nothing for any other text. The
-// text's bytes that are not digits are found a bit each in the field's
-// first and last eight bytes, the last word without the two bytes both hold.
-// The words are those the field was written in, so they are read straight
-// from the writes.
-std::optional<std::size_t> plainDot(const CoordinateField& field, std::size_t size)
+// Where text is digits around at most one '.': the position of the '.', or
+// size where there is none; nothing for any other text. A field's width of
+// bytes is read from text on, the bytes past size ignored: the text's bytes
+// that are not digits are found a bit each in its first and last eight of
+// those bytes, the last word without the two bytes both hold.
+std::optional<std::size_t> plainDot(const char* text, std::size_t size)
 {
     static_assert(sizeof(CoordinateField) == 14);
     constexpr std::size_t lastWord = 6;
@@ -115,7 +114,7 @@ std::optional<std::size_t> plainDot(const CoordinateField& field, std::size_t si
     for (std::size_t w = 0; w < others.size(); ++w) {
         std::uint64_t word;
         std::uint64_t keep;
-        std::memcpy(&word, field.data() + w * lastWord, sizeof word);
+        std::memcpy(&word, text + w * lastWord, sizeof word);
         std::memcpy(&keep, fieldcopy::keepMask.data() + fieldcopy::widest - size + w * lastWord, sizeof keep);
         others[w] = nonDigits(word) & keep;
     }
@@ -126,7 +125,7 @@ std::optional<std::size_t> plainDot(const CoordinateField& field, std::size_t si
     if (dot < size) {
         std::uint64_t& word = others[0] != 0 ? others[0] : others[1];
         word &= word - 1;
-        if (field[dot] != '.' || others[0] != 0 || others[1] != 0)
+        if (text[dot] != '.' || others[0] != 0 || others[1] != 0)
             return std::nullopt;
     }
     return dot;
@@ -139,7 +138,7 @@ Number parseField(const CoordinateField& field, std::size_t size)
     const std::string_view text(field.data(), size);
     if constexpr (std::endian::native != std::endian::little)
         return parse(text);
-    const auto dot = plainDot(field, size);
+    const auto dot = plainDot(field.data(), size);
     if (!dot)
         return parse(text);
     std::uint64_t whole = 0;  // exact: a field holds at most 13 digits
@@ -151,20 +150,20 @@ Number parseField(const CoordinateField& field, std::size_t size)
     return n;
 }
 
-std::optional<std::uint32_t> microdegrees(const CoordinateField& field, std::size_t size)
+std::uint32_t microdegrees(const char* text, std::size_t size)
 {
     if constexpr (std::endian::native != std::endian::little)
-        return std::nullopt;
-    const auto dot = plainDot(field, size);
+        return noMicrodegrees;
+    const auto dot = plainDot(text, size);
     if (!dot || *dot > maxMicroWhole || size - std::min(*dot + 1, size) > maxMicroFraction)
-        return std::nullopt;
+        return noMicrodegrees;
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < *dot; ++i)
-        value = value * 10 + digitValue(field[i]);
-    // Six fraction places, those past the text as zeros: the field holds
-    // zeros there, so the digit is taken only where it is one.
+        value = value * 10 + digitValue(text[i]);
+    // Six fraction places, those past the text as zeros: the digit is taken
+    // only where it is the text's.
     for (std::size_t i = *dot + 1; i < *dot + 1 + maxMicroFraction; ++i) {
-        const unsigned digit = digitValue(field[i]);
+        const unsigned digit = digitValue(text[i]);
         value = value * 10 + (i < size ? digit : 0);
     }
     return value;

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <optional>
 #include <random>
 #include <sstream>
 
@@ -258,17 +257,17 @@ TEST(quilopackMicrodegrees, WritesAsTheDoubleOfTheText)
                                   : std::snprintf(buf.data(), buf.size(), "%u.%0*u", whole, digits, fraction);
         const std::string_view text(buf.data(), static_cast<std::size_t>(n));
         const CoordinateField field = fieldOf(text);
-        const auto micro = microdegrees(field, text.size());
+        const std::uint32_t micro = microdegrees(field.data(), text.size());
         CoordinateField want;
         CoordinateField got;
         want.fill('#');
         got.fill('#');
         formatDM(parseField(field, text.size()).value, want);
-        if (micro)
-            formatMicrodegrees(*micro, got);
+        if (micro != noMicrodegrees)
+            formatMicrodegrees(micro, got);
         ++tried;
-        if ((!micro || got != want) && ++mismatches <= 10)
-            ADD_FAILURE() << text << ": " << (micro ? pdb::fieldText(got) : "no value") << " against "
+        if ((micro == noMicrodegrees || got != want) && ++mismatches <= 10)
+            ADD_FAILURE() << text << ": " << (micro != noMicrodegrees ? pdb::fieldText(got) : "no value") << " against "
                           << pdb::fieldText(want);
     };
     for (const unsigned whole : {0u, 1u, 89u, 179u, 999u}) {
@@ -292,7 +291,7 @@ TEST(quilopackMicrodegrees, ReadsOnlyShortPlainDecimals)
 {
     struct Case {
         std::string_view text;
-        std::optional<std::uint32_t> want;
+        std::uint32_t want;
     };
     for (const Case& c : std::initializer_list<Case>{{.text = "", .want = 0},
                                                      {.text = "7", .want = 7'000'000},
@@ -301,13 +300,13 @@ TEST(quilopackMicrodegrees, ReadsOnlyShortPlainDecimals)
                                                      {.text = "38.", .want = 38'000'000},
                                                      {.text = "38.8977", .want = 38'897'700},
                                                      {.text = "179.999999", .want = 179'999'999},
-                                                     {.text = "1000", .want = std::nullopt},
-                                                     {.text = "0.0000001", .want = std::nullopt},
-                                                     {.text = "38:30", .want = std::nullopt},
-                                                     {.text = "38.5x", .want = std::nullopt},
-                                                     {.text = "3.8.5", .want = std::nullopt},
-                                                     {.text = "-38.5", .want = std::nullopt}})
-        EXPECT_EQ(microdegrees(fieldOf(c.text), c.text.size()), c.want) << c.text;
+                                                     {.text = "1000", .want = noMicrodegrees},
+                                                     {.text = "0.0000001", .want = noMicrodegrees},
+                                                     {.text = "38:30", .want = noMicrodegrees},
+                                                     {.text = "38.5x", .want = noMicrodegrees},
+                                                     {.text = "3.8.5", .want = noMicrodegrees},
+                                                     {.text = "-38.5", .want = noMicrodegrees}})
+        EXPECT_EQ(microdegrees(fieldOf(c.text).data(), c.text.size()), c.want) << c.text;
 }
 
 TEST(quilopackMoveField, CopiesCutsAndZeroFills)
