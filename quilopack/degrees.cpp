@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -21,26 +22,65 @@ constexpr std::uint64_t million = 1'000'000;
 // part, a colon, and "%f" of minutes below 60 in size.
 constexpr std::size_t maxDMText = 320 + 1 + 10;
 
-// A number below 1000 without a branch on it: each digit is written, and
-// the end moves on past those that show; returns the end.
-char* formatBelow1000(char* p, unsigned n)
+// Stores the first count bytes of word, its lowest byte first.
+void storeBytes(char* p, std::uint64_t word, std::size_t count)
 {
-    *p = static_cast<char>('0' + n / 100);
-    p += n >= 100 ? 1 : 0;
-    *p = static_cast<char>('0' + n / 10 % 10);
-    p += n >= 10 ? 1 : 0;
-    *p = static_cast<char>('0' + n % 10);
-    return p + 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &word, count);
+    } else {
+        for (std::size_t k = 0; k < count; ++k)
+            p[k] = static_cast<char>(word >> (8 * k));
+    }
 }
 
-// Six digits, two at a time: three independent steps, not a chain of six.
-char* formatSixDigits(char* p, std::uint32_t digits)
+// A number below 1000 as one to three characters, the first in the lowest
+// byte, and how many there are. For n below 1000, (n + 924) >> 10 is 1 from
+// 100 on and (n + 1014) >> 10 from 10 on: sums, where a comparison is made a
+// branch by the compiler, which would be mispredicted.
+struct ShortText {
+    std::uint64_t bytes;
+    unsigned size;
+};
+ShortText below1000(unsigned n)
 {
-    for (const std::uint32_t pair : {digits / 10000, digits / 100 % 100, digits % 100}) {
-        *p++ = static_cast<char>('0' + pair / 10);
-        *p++ = static_cast<char>('0' + pair % 10);
-    }
-    return p;
+    const unsigned size = 1 + ((n + 924) >> 10) + ((n + 1014) >> 10);
+    const std::uint64_t all =
+        (n / 100 + '0') | std::uint64_t{n / 10 % 10 + '0'} << 8 | std::uint64_t{n % 10 + '0'} << 16;
+    return {all >> (8 * (3 - size)), size};
+}
+
+// Writes a number below 1000, three bytes of which the first one to three
+// show; returns the end of those.
+char* formatBelow1000(char* p, unsigned n)
+{
+    const ShortText text = below1000(n);
+    storeBytes(p, text.bytes, 3);
+    return p + text.size;
+}
+
+// The six digits of n, below a million, a byte each from the first in the
+// lowest byte, the top two bytes zero: split into two groups of four digits
+// (the first two zeros), each group into two pairs and each pair into two
+// digits, each step on all groups at once with multiplications that stand
+// for the divisions by 100 and 10.
+std::uint64_t sixDigits(std::uint32_t n)
+{
+    std::uint64_t x = n / 10000 | std::uint64_t{n % 10000} << 32;
+    std::uint64_t y = (x * 5243 >> 19) & 0x0000007F0000007FU;  // a 32-bit group / 100
+    x = y | (x - 100 * y) << 16;
+    y = (x * 103 >> 10) & 0x000F000F000F000FU;  // a 16-bit pair / 10
+    x = y | (x - 10 * y) << 8;
+    return x >> 16;
+}
+
+constexpr std::uint64_t sixZeros = 0x0000303030303030U;  // '0' in six bytes
+
+// Writes the six digits sixDigits gave as characters; returns the end.
+char* formatSixDigits(char* p, std::uint64_t digits)
+{
+    constexpr std::size_t count = 6;
+    storeBytes(p, digits | sixZeros, count);
+    return p + count;
 }
 
 // The size of minutes in millionths, rounded as printf's "%f" rounds the
@@ -104,34 +144,62 @@ char* formatMinutes(char* p, char* end, double minutes)
         *p++ = '-';
     p = formatBelow1000(p, static_cast<unsigned>(*millionths / million));  // below maxFastMinutes: two digits at most
     *p++ = '.';
-    return formatSixDigits(p, static_cast<std::uint32_t>(*millionths % million));
+    return formatSixDigits(p, sixDigits(static_cast<std::uint32_t>(*millionths % million)));
 }
+
+namespace {
+
+// Writes degrees below 1000 and minutes below 1000 in millionths into
+// field, trailing zeros trimmed but for the one after the '.'. The text
+// holds at most 13 characters, so it is never cut, and it is written with
+// no branch on the value, which would be mispredicted.
+void formatSmallDM(unsigned degrees, std::uint64_t millionths, CoordinateField& field)
+{
+    // Built in two words, not in memory: the field's words read back from
+    // stores of a byte or a few would wait for them all.
+    const ShortText whole = below1000(degrees);
+    const ShortText minutes = below1000(static_cast<unsigned>(millionths / million));
+    const std::uint64_t digits = sixDigits(static_cast<std::uint32_t>(millionths % million));
+    // The degrees, ':' and the whole minutes, at most seven bytes; then '.'
+    // and six digits, seven bytes.
+    const unsigned headSize = whole.size + 1 + minutes.size;
+    const std::uint64_t head =
+        whole.bytes | std::uint64_t{':'} << (8 * whole.size) | minutes.bytes << (8 * (whole.size + 1));
+    const std::uint64_t tail = '.' | (digits | sixZeros) << 8;
+    const std::uint64_t first = head | tail << (8 * headSize);  // bytes 0 to 7
+    const std::uint64_t second = tail >> (64 - 8 * headSize);   // bytes 8 to 15: headSize is 3 to 7
+    // Trailing zeros, the zero bytes above the last digit that is not one,
+    // but for the one after the '.'.
+    constexpr int unusedBits = 16;
+    const auto zeros = std::min<std::size_t>(static_cast<std::size_t>(std::countl_zero(digits) - unusedBits) / 8, 5);
+    const std::size_t size = headSize + 7 - zeros;
+    std::uint64_t keepFirst;
+    std::uint64_t keepSecond;
+    std::memcpy(&keepFirst, fieldcopy::keepMask.data() + fieldcopy::widest - size, sizeof keepFirst);
+    std::memcpy(&keepSecond, fieldcopy::keepMask.data() + fieldcopy::widest - size + 8, sizeof keepSecond);
+    storeBytes(field.data(), first & keepFirst, 8);
+    storeBytes(field.data() + 8, second & keepSecond, field.size() - 8);
+}
+
+}  // namespace
 
 void formatDM(double v, CoordinateField& field)
 {
-    // The common case: degrees below 1000 and minutes the fast way. The text
-    // then holds at most 13 characters, so it is never cut, and it is
-    // written with no branch on the value, which would be mispredicted.
+    // The common case: degrees below 1000 and minutes the fast way.
     if (v >= 0 && v < 1000 && !std::signbit(v)) {
         const auto degrees = static_cast<unsigned>(v);
-        if (const auto millionths = millionthsOf((v - degrees) * 60)) {
-            std::array<char, 16> small{};
-            char* p = formatBelow1000(small.data(), degrees);
-            *p++ = ':';
-            p = formatBelow1000(p, static_cast<unsigned>(*millionths / million));
-            *p++ = '.';
-            const auto digits = static_cast<std::uint32_t>(*millionths % million);
-            p = formatSixDigits(p, digits);
-            // Trailing zeros go, but for the one after the '.'.
-            const auto zeros = static_cast<std::size_t>(digits % 10 == 0) + (digits % 100 == 0) + (digits % 1000 == 0) +
-                               (digits % 10000 == 0) + (digits % 100000 == 0);
-            fieldcopy::copy(small.data(), static_cast<std::size_t>(p - small.data()) - zeros, field);
-            return;
-        }
+        if (const auto millionths = millionthsOf((v - degrees) * 60))
+            return formatSmallDM(degrees, *millionths, field);
     }
     std::array<char, maxDMText> text;
     std::memset(text.data(), 0, field.size());  // the whole width is read
     fieldcopy::copy(text.data(), formatDM(v, text), field);
+}
+
+void formatMicrodegrees(std::uint32_t microdegrees, CoordinateField& field)
+{
+    constexpr std::uint32_t minute = 60;
+    formatSmallDM(microdegrees / million, std::uint64_t{microdegrees % million} * minute, field);
 }
 
 std::string formatDM(double v)

@@ -3,12 +3,20 @@
 
 #include "number.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // Writes the degree-minute text of a coordinate value into field: "%.0f:%f",
 // cut to pdb::maxCoordinate characters, trailing zeros trimmed, zero-filled.
 void formatDM(double v, CoordinateField& field);
+// The same text for a value given in millionths of a degree, below 1000
+// degrees, as microdegrees reads it: written from integers alone. The double
+// of the same text differs from the exact value by far less than a
+// millionth of a minute, and minutes of an exact value in millionths of a
+// degree are a whole number of millionths, so printf's rounding of the
+// double gives these very digits.
+void formatMicrodegrees(std::uint32_t microdegrees, CoordinateField& field);
 // The same text as a string.
 std::string formatDM(double v);
 // A field's text rewritten in degree-minute form.

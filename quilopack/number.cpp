@@ -101,24 +101,20 @@ std::uint64_t nonDigits(std::uint64_t word)
     return (((x & low7) + aboveNine) | x) & high;
 }
 
-}  // namespace
-
-Number parseField(const CoordinateField& field, std::size_t size)
+// Where text is digits around at most one '.': the position of the '.', or
+// size where there is none; nothing for any other text. A field's width of
+// bytes is read from text on, the bytes past size ignored: the text's bytes
+// that are not digits are found a bit each in its first and last eight of
+// those bytes, the last word without the two bytes both hold.
+std::optional<std::size_t> plainDot(const char* text, std::size_t size)
 {
-    const std::string_view text(field.data(), size);
-    if constexpr (std::endian::native != std::endian::little)
-        return parse(text);
-    // The text's bytes that are not digits, a bit each, in the field's first
-    // and last eight bytes, the last word without the two bytes both hold.
-    // The words are those the field was written in, so they are read
-    // straight from the writes.
     static_assert(sizeof(CoordinateField) == 14);
     constexpr std::size_t lastWord = 6;
     std::array<std::uint64_t, 2> others;
     for (std::size_t w = 0; w < others.size(); ++w) {
         std::uint64_t word;
         std::uint64_t keep;
-        std::memcpy(&word, field.data() + w * lastWord, sizeof word);
+        std::memcpy(&word, text + w * lastWord, sizeof word);
         std::memcpy(&keep, fieldcopy::keepMask.data() + fieldcopy::widest - size + w * lastWord, sizeof keep);
         others[w] = nonDigits(word) & keep;
     }
@@ -126,20 +122,51 @@ Number parseField(const CoordinateField& field, std::size_t size)
     const std::size_t dot = others[0] != 0   ? static_cast<std::size_t>(std::countr_zero(others[0])) / 8
                             : others[1] != 0 ? lastWord + static_cast<std::size_t>(std::countr_zero(others[1])) / 8
                                              : size;
-    // Anything but digits around at most one '.' is left to the full reader.
     if (dot < size) {
         std::uint64_t& word = others[0] != 0 ? others[0] : others[1];
         word &= word - 1;
         if (text[dot] != '.' || others[0] != 0 || others[1] != 0)
-            return parse(text);
+            return std::nullopt;
     }
+    return dot;
+}
+
+}  // namespace
+
+Number parseField(const CoordinateField& field, std::size_t size)
+{
+    const std::string_view text(field.data(), size);
+    if constexpr (std::endian::native != std::endian::little)
+        return parse(text);
+    const auto dot = plainDot(field.data(), size);
+    if (!dot)
+        return parse(text);
     std::uint64_t whole = 0;  // exact: a field holds at most 13 digits
-    for (std::size_t i = 0; i < dot; ++i)
+    for (std::size_t i = 0; i < *dot; ++i)
         whole = whole * 10 + digitValue(text[i]);
     Number n{.value = static_cast<double>(whole)};
-    if (dot < size)
-        n.value += fraction(text.data() + dot + 1, text.data() + size) / 10;
+    if (*dot < size)
+        n.value += fraction(text.data() + *dot + 1, text.data() + size) / 10;
     return n;
+}
+
+std::uint32_t microdegrees(const char* text, std::size_t size)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return noMicrodegrees;
+    const auto dot = plainDot(text, size);
+    if (!dot || *dot > maxMicroWhole || size - std::min(*dot + 1, size) > maxMicroFraction)
+        return noMicrodegrees;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < *dot; ++i)
+        value = value * 10 + digitValue(text[i]);
+    // Six fraction places, those past the text as zeros: the digit is taken
+    // only where it is the text's.
+    for (std::size_t i = *dot + 1; i < *dot + 1 + maxMicroFraction; ++i) {
+        const unsigned digit = digitValue(text[i]);
+        value = value * 10 + (i < size ? digit : 0);
+    }
+    return value;
 }
 
 std::optional<char> invalidCharacter(std::string_view str)

@@ -4,6 +4,8 @@
 
 #include "pdb.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +26,19 @@ Number parse(std::string_view str);
 // parse of a coordinate field's text, its first size characters; the rest
 // of the field is zeros. Plain decimals are read a word at a time.
 Number parseField(const CoordinateField& field, std::size_t size);
+// The value in millionths of a degree of the coordinate text of size
+// characters at text, where it is a plain decimal of at most maxMicroWhole whole digits and maxMicroFraction
+// fraction digits; noMicrodegrees for any other text. Such a value is exact
+// as an integer, and so are its degree-minute digits (see formatMicrodegrees).
+// A field's width of bytes is read from text on, those past size ignored:
+// the reader passes the line's text, whose words were stored long before,
+// as the field's were not (a word read back across two fresh stores waits).
+// A plain number, not an optional: the compiler builds an optional in memory,
+// and reading it back whole waits for its two parts' stores.
+constexpr std::size_t maxMicroWhole = 3;
+constexpr std::size_t maxMicroFraction = 6;
+constexpr std::uint32_t noMicrodegrees = 0xFFFFFFFF;
+std::uint32_t microdegrees(const char* text, std::size_t size);
 // The character parse stops at, or nothing when str is a valid number;
 // faster than parse, as it computes no value.
 std::optional<char> invalidCharacter(std::string_view str);

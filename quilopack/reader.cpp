@@ -42,25 +42,37 @@ void checkNumber(Reader& r, std::string_view text)
         inputError(r, *invalid);
 }
 
-// With decP: checks a coordinate field of size characters, and returns the
+// A coordinate as read for its rewriting: its value in millionths of a
+// degree where the text gives one (see microdegrees), else its double.
+struct Coordinate {
+    std::uint32_t micro = noMicrodegrees;
+    double value = invalidNumber;
+};
+
+// With decP: checks a coordinate field of size characters, as it stands in
+// field and in the line's text at text, and returns the
 // value to rewrite it with, or invalidNumber for none. A field read as above
 // invalidNumber is rewritten even where it was reported, as of "0:x", which
 // makes no difference to a run: a report stops it before the database is written.
-double readCoordinate(Reader& r, const CoordinateField& field, std::size_t size)
+Coordinate readCoordinate(Reader& r, const CoordinateField& field, const char* text, std::size_t size)
 {
     if (!r.decP)
-        return invalidNumber;
+        return {};
+    if (const std::uint32_t micro = microdegrees(text, size); micro != noMicrodegrees)
+        return {.micro = micro};
     const Number n = parseField(field, size);
     if (!n.valid)
         inputError(r, n.invalid);
-    return n.value;
+    return {.value = n.value};
 }
 
 // Rewrites a coordinate field in degree-minute form, where readCoordinate gave a value.
-void convertCoordinate(CoordinateField& field, double value)
+void convertCoordinate(CoordinateField& field, const Coordinate& c)
 {
-    if (value > invalidNumber)
-        formatDM(value, field);
+    if (c.micro != noMicrodegrees)
+        formatMicrodegrees(c.micro, field);
+    else if (c.value > invalidNumber)
+        formatDM(c.value, field);
 }
 
 // A line the reader converted held characters the handheld lacks. Not an
@@ -144,20 +156,22 @@ void storeLine(Reader& r, std::string_view line, std::string_view shown, bool la
     const LineFields fields(line);
     std::size_t size = 0;
     auto ptr = fields.moveField(0, rec.name, pdb::maxName);
+    const char* text = ptr ? fields.data(*ptr) : nullptr;  // the field's text as it stands in the line
     if (ptr)
         ptr = fields.moveField(*ptr, rec.lat, pdb::maxCoordinate, size);
     if (!ptr)
         return drop();
-    const double lat = readCoordinate(r, rec.lat, size);
+    const Coordinate lat = readCoordinate(r, rec.lat, text, size);
     ptr = readFlag(r, fields, *ptr, 'N', 'S', rec.latns);
 
+    text = fields.data(*ptr);
     ptr = fields.moveField(*ptr, rec.lon, pdb::maxCoordinate, size);
     if (!ptr)
         return drop();
-    const double lon = readCoordinate(r, rec.lon, size);
+    const Coordinate lon = readCoordinate(r, rec.lon, text, size);
     ptr = readFlag(r, fields, *ptr, 'E', 'W', rec.lonew);
-    // Both values are read before either is written: each waits on a chain
-    // of divisions, and the two chains run side by side.
+    // Both values are read before either is written: where a value is a
+    // double, each waits on a chain of divisions, and the two run side by side.
     convertCoordinate(rec.lat, lat);
     convertCoordinate(rec.lon, lon);
 

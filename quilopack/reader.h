@@ -60,6 +60,9 @@ public:
         return moveField(ptr, field, max, size);
     }
 
+    // The text from ptr on; a field's width of bytes is readable from any
+    // position up to the end.
+    const char* data(std::size_t ptr) const { return text_.data() + ptr; }
     // The character at ptr, '\0' past the end.
     char at(std::size_t ptr) const { return text_[ptr]; }
     // The text from ptr to the end.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 
@@ -231,6 +232,81 @@ TEST(quilopackFormatDM, MatchesPrintf)
             ADD_FAILURE() << std::hexfloat << v << ": " << pdb::fieldText(field) << " against " << want;
     }
     EXPECT_EQ(mismatches, 0u) << "of " << values.size();
+}
+
+// A field's text as the reader stores it: its characters, then zeros.
+CoordinateField fieldOf(std::string_view text)
+{
+    CoordinateField field{};
+    std::copy(text.begin(), text.end(), field.begin());
+    return field;
+}
+
+// Plain decimals below 1000 with up to six fraction digits are rewritten from
+// their value in millionths of a degree, with no double: the text must be
+// the one the double of the same text gives, which the test above holds
+// against printf. Every fraction of up to six digits is tried for degrees at
+// the ends of the ranges files hold, and random ones for any degrees.
+TEST(quilopackMicrodegrees, WritesAsTheDoubleOfTheText)
+{
+    std::size_t tried = 0;
+    std::size_t mismatches = 0;
+    const auto check = [&](unsigned whole, unsigned fraction, int digits) {
+        std::array<char, 16> buf{};
+        const int n = digits == 0 ? std::snprintf(buf.data(), buf.size(), "%u.", whole)
+                                  : std::snprintf(buf.data(), buf.size(), "%u.%0*u", whole, digits, fraction);
+        const std::string_view text(buf.data(), static_cast<std::size_t>(n));
+        const CoordinateField field = fieldOf(text);
+        const std::uint32_t micro = microdegrees(field.data(), text.size());
+        CoordinateField want;
+        CoordinateField got;
+        want.fill('#');
+        got.fill('#');
+        formatDM(parseField(field, text.size()).value, want);
+        if (micro != noMicrodegrees)
+            formatMicrodegrees(micro, got);
+        ++tried;
+        if ((micro == noMicrodegrees || got != want) && ++mismatches <= 10)
+            ADD_FAILURE() << text << ": " << (micro != noMicrodegrees ? pdb::fieldText(got) : "no value") << " against "
+                          << pdb::fieldText(want);
+    };
+    for (const unsigned whole : {0u, 1u, 89u, 179u, 999u}) {
+        for (int digits = 0, limit = 1; digits <= 6; ++digits, limit *= 10) {
+            for (int fraction = 0; fraction < limit; ++fraction)
+                check(whole, static_cast<unsigned>(fraction), digits);
+        }
+    }
+    std::mt19937_64 random(19);
+    for (int i = 0; i < 1'000'000; ++i) {
+        const int digits = static_cast<int>(random() % 7);
+        const auto limit = static_cast<unsigned>(std::pow(10, digits));
+        check(static_cast<unsigned>(random() % 1000), static_cast<unsigned>(random() % limit), digits);
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << tried;
+}
+
+// Only plain decimals within the digits that keep them exact have a value in
+// millionths; every other text is left to the double reader.
+TEST(quilopackMicrodegrees, ReadsOnlyShortPlainDecimals)
+{
+    struct Case {
+        std::string_view text;
+        std::uint32_t want;
+    };
+    for (const Case& c : std::initializer_list<Case>{{.text = "", .want = 0},
+                                                     {.text = "7", .want = 7'000'000},
+                                                     {.text = "999", .want = 999'000'000},
+                                                     {.text = ".5", .want = 500'000},
+                                                     {.text = "38.", .want = 38'000'000},
+                                                     {.text = "38.8977", .want = 38'897'700},
+                                                     {.text = "179.999999", .want = 179'999'999},
+                                                     {.text = "1000", .want = noMicrodegrees},
+                                                     {.text = "0.0000001", .want = noMicrodegrees},
+                                                     {.text = "38:30", .want = noMicrodegrees},
+                                                     {.text = "38.5x", .want = noMicrodegrees},
+                                                     {.text = "3.8.5", .want = noMicrodegrees},
+                                                     {.text = "-38.5", .want = noMicrodegrees}})
+        EXPECT_EQ(microdegrees(fieldOf(c.text).data(), c.text.size()), c.want) << c.text;
 }
 
 TEST(quilopackMoveField, CopiesCutsAndZeroFills)
