@@ -25,3 +25,17 @@ inline void copyBytes(char* to, const char* from, std::size_t n)
         std::memcpy(to, from, n);
     }
 }
+
+// Bytes that copyPadded may read at its source and write at its destination.
+constexpr std::size_t paddedCopy = 32;
+
+// A copy between places with paddedCopy bytes of room: a short text, the
+// common case, takes one copy of fixed size, with no choice by its size,
+// whose branch a line's varying field sizes would often mispredict.
+inline void copyPadded(char* to, const char* from, std::size_t n)
+{
+    if (n <= paddedCopy)
+        std::memcpy(to, from, paddedCopy);
+    else
+        std::memcpy(to, from, n);
+}

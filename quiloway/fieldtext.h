@@ -81,7 +81,9 @@ public:
         }
     }
 
-    // The text without the space a cut may leave at its end.
+    // The text without the space a cut may leave at its end; at least
+    // `readable` bytes may be read from its start.
+    static constexpr std::size_t readable = 4 * pdb::maxName + 8;
     std::string_view value() const
     {
         std::string_view v(text_.data(), size_);
@@ -92,7 +94,7 @@ public:
 
 private:
     static constexpr std::size_t maxCharsKept = pdb::maxName;
-    static constexpr std::size_t maxBytes = 4 * maxCharsKept + 8;  // room for the longest UTF-8 characters
+    static constexpr std::size_t maxBytes = readable;  // room for the longest UTF-8 characters
 
     // Bytes past the room for maxCharsKept characters (only in text that is not UTF-8) are dropped.
     void push(char c)

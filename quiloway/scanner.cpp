@@ -109,7 +109,7 @@ class LineBuffer {
 public:
     static constexpr std::size_t flushAt = 1 << 16;
 
-    explicit LineBuffer(std::size_t gmtSize) : data_(flushAt + maxLine + gmtSize, '\0') {}
+    explicit LineBuffer(std::size_t gmtSize) : data_(flushAt + maxLine + gmtSize + paddedCopy, '\0') {}
 
     // Where a line goes: its bytes are put at a cursor of its own, which stays
     // in a register where the buffer's size would be read again after every byte.
@@ -118,6 +118,12 @@ public:
         void put(std::string_view text)
         {
             copyBytes(at, text.data(), text.size());
+            at += text.size();
+        }
+        // text lies at the start of paddedCopy readable bytes.
+        void putPadded(std::string_view text)
+        {
+            copyPadded(at, text.data(), text.size());
             at += text.size();
         }
         void put(char c) { *at++ = c; }
@@ -294,18 +300,20 @@ void Scanner::closeWaypoint()
         return;
     const std::string_view desc = desc_.value();
     LineBuffer::Cursor line = out_.lineStart();
-    line.put(desc.empty() ? name_.value() : desc);
+    // The fields but the triple lie in the fields' and coordinates' own arrays.
+    static_assert(FieldText::readable >= paddedCopy && AttributeValue::maxValue >= paddedCopy);
+    line.putPadded(desc.empty() ? name_.value() : desc);
     line.put(',');
-    line.put(lat_.text);
+    line.putPadded(lat_.text);
     line.put(',');
     line.put(lat_.hemisphere);
     line.put(',');
-    line.put(lon_.text);
+    line.putPadded(lon_.text);
     line.put(',');
     line.put(lon_.hemisphere);
     line.put(',');
     if (hasEle_) {
-        line.put(ele_.value());
+        line.putPadded(ele_.value());
         line.put(metres);
     }
     line.put(',');
