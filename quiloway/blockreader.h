@@ -16,8 +16,9 @@ public:
 
     explicit BlockReader(std::istream& in, std::size_t blockSize = defaultBlockSize);
 
-    // Bytes after the sentinel that may be read, so that scans take a word at a time.
-    static constexpr std::size_t padding = 16;
+    // Bytes after the sentinel that may be read, so that scans take a word at
+    // a time and short copies from the block one of fixed size (copyPadded).
+    static constexpr std::size_t padding = 32;
 
     // The next block, never empty; false at the end of the input, on a read
     // error, or when the encoding is refused. The byte after the block is '<'

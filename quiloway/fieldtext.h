@@ -57,12 +57,13 @@ public:
     }
 
     // plain: the run is printable ASCII without commas, its spaces single
-    // and between other bytes, so that a fresh field takes it as it stands.
+    // and between other bytes, so that a fresh field takes it as it stands;
+    // it lies in a block, with paddedCopy bytes readable from its start.
     void add(std::string_view run, bool plain = false)
     {
         if (plain && size_ == 0 && !full_) {
             const std::size_t n = std::min(run.size(), max_);
-            copyBytes(text_.data(), run.data(), n);
+            copyPadded(text_.data(), run.data(), n);
             size_ = n;
             chars_ = n;
             full_ = run.size() > max_;

@@ -84,10 +84,12 @@ std::optional<Coordinate> coordinate(const AttributeValue& value, char positive,
     return Coordinate{text, hemisphere};
 }
 
-// The coordinate with its text copied to bytes.
+// The coordinate with its text copied to bytes. The text lies in the block or
+// at most a sign's byte into its value's bytes: paddedCopy bytes may be read.
 Coordinate keep(Coordinate c, std::array<char, AttributeValue::maxValue>& bytes)
 {
-    copyBytes(bytes.data(), c.text.data(), c.text.size());
+    static_assert(BlockReader::padding >= paddedCopy && AttributeValue::maxValue >= paddedCopy + 1);
+    copyPadded(bytes.data(), c.text.data(), c.text.size());
     return Coordinate{std::string_view(bytes.data(), c.text.size()), c.hemisphere};
 }
 
