@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -82,6 +83,25 @@ std::size_t sharedBytes(std::span<const SortKey> keys)
 // Below this many keys a comparison sort costs less than another pass.
 constexpr std::size_t fewKeys = 32;
 
+// A count or a position for each value of a byte.
+using Buckets = std::array<std::uint32_t, 256>;
+
+// Where each bucket starts, after those before it.
+Buckets starts(const Buckets& counts)
+{
+    Buckets at;
+    std::uint32_t start = 0;
+    for (std::size_t b = 0; b < counts.size(); ++b) {
+        at[b] = start;
+        start += counts[b];
+    }
+    return at;
+}
+
+void radixSort(std::span<SortKey> keys, std::size_t byte);
+// Sorts each bucket, of the given counts in turn, from the given byte on.
+void sortBuckets(std::span<SortKey> keys, const Buckets& counts, std::size_t byte);
+
 // Sorts keys whose names agree before the given byte. The bytes they all
 // share are skipped; a pass then places them by the first byte that differs
 // into buckets, in place, each key swapped straight into its own, and each
@@ -97,18 +117,14 @@ void radixSort(std::span<SortKey> keys, std::size_t byte)
         std::sort(keys.begin(), keys.end());
         return;
     }
-    std::array<std::uint32_t, 256> counts{};
+    Buckets counts{};
     for (const auto& key : keys)
         ++counts[nameByte(key, byte)];
     // Where each bucket's next key goes, and where the bucket ends.
-    std::array<std::uint32_t, 256> next;
-    std::array<std::uint32_t, 256> end;
-    std::uint32_t start = 0;
-    for (std::size_t b = 0; b < counts.size(); ++b) {
-        next[b] = start;
-        start += counts[b];
-        end[b] = start;
-    }
+    Buckets next = starts(counts);
+    Buckets end;
+    std::copy(next.begin() + 1, next.end(), end.begin());
+    end.back() = static_cast<std::uint32_t>(keys.size());
     for (std::size_t b = 0; b < counts.size(); ++b) {
         while (next[b] < end[b]) {
             const unsigned to = nameByte(keys[next[b]], byte);
@@ -118,9 +134,14 @@ void radixSort(std::span<SortKey> keys, std::size_t byte)
                 std::swap(keys[next[b]], keys[next[to]++]);
         }
     }
+    sortBuckets(keys, counts, byte + 1);
+}
+
+void sortBuckets(std::span<SortKey> keys, const Buckets& counts, std::size_t byte)
+{
     for (std::size_t b = 0, from = 0; b < counts.size(); from += counts[b], ++b) {
         if (counts[b] > 1)
-            radixSort(keys.subspan(from, counts[b]), byte + 1);
+            radixSort(keys.subspan(from, counts[b]), byte);
     }
 }
 
@@ -146,11 +167,18 @@ void orderByTails(std::span<SortKey> keys, const std::vector<pdb::LocationRecord
 
 std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& records)
 {
-    std::vector<SortKey> keys;
-    keys.reserve(records.size());
+    // The first pass places each key straight into the bucket of its first
+    // byte as it is made, counted beforehand, rather than swapping it there:
+    // the swaps each wait on the one before.
+    Buckets counts{};
+    for (const auto& rec : records)
+        ++counts[static_cast<pdb::Byte>(rec.name[0])];
+    Buckets next = starts(counts);
+    const auto storage = std::make_unique_for_overwrite<SortKey[]>(records.size());
+    const std::span keys(storage.get(), records.size());
     for (std::uint32_t i = 0; i < records.size(); ++i)
-        keys.push_back(sortKey(records[i], i));
-    radixSort(keys, 0);
+        keys[next[static_cast<pdb::Byte>(records[i].name[0])]++] = sortKey(records[i], i);
+    sortBuckets(keys, counts, 1);
     orderByTails(keys, records);
     std::vector<pdb::RecordIndex> order(keys.size());
     std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return line(key); });
