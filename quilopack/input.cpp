@@ -30,8 +30,8 @@ void CsvInput::fill()
     const std::size_t kept = end_ - pos_;
     std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(pos_), buffer_.begin() + static_cast<std::ptrdiff_t>(end_),
               buffer_.begin());
-    if (buffer_.size() < kept + readSize_)
-        buffer_.resize(kept + readSize_);
+    if (buffer_.size() < kept + readSize_ + padding)
+        buffer_.resize(kept + readSize_ + padding);
     in_.read(buffer_.data() + kept, static_cast<std::streamsize>(readSize_));
     const auto got = static_cast<std::size_t>(in_.gcount());
     if (in_.bad())

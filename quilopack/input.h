@@ -20,11 +20,14 @@ public:
     // short input costs little, and each later one doubles up to blockSize.
     static constexpr std::size_t firstBlockSize = 1 << 12;
     static constexpr std::size_t blockSize = 1 << 18;
+    // Readable bytes after every piece, so that its fields are read in place.
+    static constexpr std::size_t padding = 32;
 
     explicit CsvInput(std::istream& in);
 
     // The next piece, line feed included when it was read; false at end of
-    // input. The piece stays valid until the next call.
+    // input. The piece stays valid until the next call, padding readable
+    // bytes after it.
     bool next(std::string_view& piece);
 
     // True when the last piece held no byte of 0x80 or above.

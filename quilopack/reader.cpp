@@ -18,6 +18,7 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 // A line is judged as UTF-8 by its first 780 pieces (65 520 bytes) at most;
 // the rest of a longer line is read on as further lines.
 constexpr std::size_t maxJoinedPieces = 780;
+static_assert(CsvInput::padding >= LineFields::padding);
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -86,8 +87,19 @@ void warnLacking(const Reader& r)
 
 LineFields::LineFields(std::string_view line) : size_(std::min(line.size(), maxLine))
 {
-    std::copy_n(line.begin(), size_, text_.begin());
-    std::fill_n(text_.begin() + static_cast<std::ptrdiff_t>(size_), zeros, '\0');
+    text_ = copy_.data();
+    std::copy_n(line.begin(), size_, copy_.begin());
+    std::fill_n(copy_.begin() + static_cast<std::ptrdiff_t>(size_), padding, '\0');
+    findCommas();
+}
+
+LineFields::LineFields(std::string_view line, Padded) : text_(line.data()), size_(std::min(line.size(), maxLine))
+{
+    findCommas();
+}
+
+void LineFields::findCommas()
+{
     // Per 8-byte word: a byte is a comma where its XOR with commas is zero;
     // the top bit of each such byte, set without carries from its neighbours,
     // is then gathered into one bit per byte.
@@ -97,7 +109,7 @@ LineFields::LineFields(std::string_view line) : size_(std::min(line.size(), maxL
     for (std::size_t w = 0; w * 8 < size_; ++w) {
         std::uint64_t word = 0;  // byte k of the text in bits 8k to 8k + 7
         if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&word, text_.data() + w * 8, sizeof word);
+            std::memcpy(&word, text_ + w * 8, sizeof word);
         } else {
             for (std::size_t k = 0; k < 8; ++k)
                 word |= std::uint64_t{static_cast<unsigned char>(text_[w * 8 + k])} << (8 * k);
@@ -116,7 +128,7 @@ std::size_t LineFields::nextComma(std::size_t ptr) const
         if (w == ptr / 64)
             m &= ~std::uint64_t{0} << (ptr % 64);
         if (m != 0)
-            return std::min(w * 64 + static_cast<std::size_t>(std::countr_zero(m)), size_);
+            return std::min(w * 64 + static_cast<std::size_t>(std::countr_zero(m)), size_);  // past it: the next line's
     }
     return size_;
 }
@@ -133,9 +145,10 @@ void errPrint(Reader& r)
     r.parseError = true;
 }
 
-void storeLine(Reader& r, std::string_view line) { storeLine(r, line, line, false); }
+namespace {
 
-void storeLine(Reader& r, std::string_view line, std::string_view shown, bool lacking)
+// Stores the line split in fields; shown and lacking as for storeLine.
+void storeFields(Reader& r, const LineFields& fields, std::string_view shown, bool lacking)
 {
     r.inputStr = shown.ends_with('\n') ? shown.substr(0, shown.size() - 1) : shown;  // a piece ends at its line feed
     if (lacking)
@@ -153,7 +166,6 @@ void storeLine(Reader& r, std::string_view line, std::string_view shown, bool la
         errPrint(r);
     };
 
-    const LineFields fields(line);
     std::size_t size = 0;
     auto ptr = fields.moveField(0, rec.name, pdb::maxName);
     const char* text = ptr ? fields.data(*ptr) : nullptr;  // the field's text as it stands in the line
@@ -189,6 +201,20 @@ void storeLine(Reader& r, std::string_view line, std::string_view shown, bool la
     else
         inputError(r, dls.empty() ? '\0' : dls.front());
     ++r.numberRecords;
+}
+
+}  // namespace
+
+void storeLine(Reader& r, std::string_view line) { storeLine(r, line, line, false); }
+
+void storeLine(Reader& r, std::string_view line, LineFields::Padded padded)
+{
+    storeFields(r, LineFields(line, padded), line, false);
+}
+
+void storeLine(Reader& r, std::string_view line, std::string_view shown, bool lacking)
+{
+    storeFields(r, LineFields(line), shown, lacking);
 }
 
 namespace {
@@ -232,7 +258,7 @@ bool storeRecords(std::istream& inFile, Reader& r)
         const bool mark = first && piece.starts_with(byteOrderMark);
         first = false;
         if (!mark && lines.ascii()) {
-            storeLine(r, piece);
+            storeLine(r, piece, LineFields::Padded{});
             more = lines.next(piece);
             continue;
         }

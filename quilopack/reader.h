@@ -29,14 +29,21 @@ struct Reader {
     std::ostream& out;
 };
 
-// A line of at most one piece, split at its commas. It is copied into zeroed
-// room once, so that a field is copied in its whole width with no test per
-// byte, and its commas are all found in one pass, eight bytes at a time.
+// A line of at most one piece, split at its commas. A field is copied in its
+// whole width with no test per byte, and the line's commas are all found in
+// one pass, eight bytes at a time; so bytes past the line's end are read.
+// Text that has padding readable bytes after it is read where it stands;
+// other text is copied into zeroed room first.
 class LineFields {
 public:
-    static constexpr std::size_t maxLine = 84;  // longer text is taken as its first maxLine bytes
+    static constexpr std::size_t maxLine = 84;                     // longer text is taken as its first maxLine bytes
+    static constexpr std::size_t padding = fieldcopy::widest + 8;  // room for a field's width and a word
 
+    // Copies the line.
     explicit LineFields(std::string_view line);
+    // Reads the line in place: padding bytes after it must be readable.
+    struct Padded {};
+    LineFields(std::string_view line, Padded);
 
     // Copies the field from ptr up to the next comma, cut to max characters,
     // into field, zero-filled after the text, and sets size to the length of
@@ -50,7 +57,7 @@ public:
         if (comma == size_)
             return std::nullopt;
         size = std::min(comma - ptr, max);
-        fieldcopy::copy(text_.data() + ptr, size, field);
+        fieldcopy::copy(text_ + ptr, size, field);
         return comma + 1;
     }
     template <std::size_t N>
@@ -62,21 +69,23 @@ public:
 
     // The text from ptr on; a field's width of bytes is readable from any
     // position up to the end.
-    const char* data(std::size_t ptr) const { return text_.data() + ptr; }
+    const char* data(std::size_t ptr) const { return text_ + ptr; }
     // The character at ptr, '\0' past the end.
-    char at(std::size_t ptr) const { return text_[ptr]; }
+    char at(std::size_t ptr) const { return ptr < size_ ? text_[ptr] : '\0'; }
     // The text from ptr to the end.
-    std::string_view rest(std::size_t ptr) const { return {text_.data() + ptr, size_ - ptr}; }
+    std::string_view rest(std::size_t ptr) const { return {text_ + ptr, size_ - ptr}; }
     std::size_t size() const { return size_; }
 
 private:
     static constexpr std::size_t widest = fieldcopy::widest;
+    // Marks the commas of the text.
+    void findCommas();
     // The first comma from ptr on, or size_.
     std::size_t nextComma(std::size_t ptr) const;
 
-    static constexpr std::size_t zeros = widest + 8;  // after the text: room for a field's width and a word
-    std::array<char, maxLine + zeros> text_;          // the line, then zeros
-    std::array<std::uint64_t, 2> commas_{};           // bit i of the pair: byte i is a comma
+    std::array<char, maxLine + padding> copy_;  // a copied line, then zeros
+    const char* text_;                          // the line, copied or in place
+    std::array<std::uint64_t, 2> commas_{};     // bit i of the pair: byte i is a comma; past size_ ignored
     std::size_t size_;
 };
 

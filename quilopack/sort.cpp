@@ -5,91 +5,102 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <utility>
 
 namespace {
 
-// A name as numbers that compare as its bytes do (unsigned, first byte
-// first), and the line it came from. The reader zero-fills each name after
-// its text, so the whole field orders as the text; its last byte is always
-// zero and is left out. Words of 32 bits keep a key at 20 bytes.
+// A name's first 14 bytes as numbers that compare as the bytes do (unsigned,
+// first byte first), and the line it came from: 16 bytes, so that the keys
+// swapped about in the sort take little room. The reader zero-fills each name
+// after its text, so the bytes order as the text. Names that agree in these
+// bytes are ordered by their last bytes afterwards (see orderByTails).
 struct SortKey {
-    // Bytes 0 to 15, four to a word, then byte 16 and lastLine less the line:
-    // of equal names the later line first.
-    std::array<std::uint32_t, 5> words;
+    std::uint64_t high;  // bytes 0 to 7
+    std::uint64_t low;   // bytes 8 to 13, then lastLine less the line: of equal names the later line first
 };
-static_assert(sizeof(SortKey) == 20);
-static_assert(sizeof(pdb::LocationRecord::name) == 18);
+static_assert(sizeof(SortKey) == 16);
+constexpr std::size_t nameSize = sizeof(pdb::LocationRecord::name);
+static_assert(nameSize == 18);
 static_assert(pdb::maxLocations <= 0x10000 && sizeof(pdb::RecordIndex) == 2);
-constexpr std::uint32_t lastLine = 0xFFFF;
-constexpr std::size_t nameBytes = 17;
-constexpr std::size_t tailWord = 4;
+constexpr std::uint64_t lastLine = 0xFFFF;
+constexpr std::size_t keyBytes = 14;
 
 // Without branches: which of two names comes first is as good as random, so
 // a branch on it would be mispredicted half the time.
 bool operator<(const SortKey& a, const SortKey& b)
 {
-    bool less = false;
-    bool equal = true;
-    for (std::size_t w = 0; w < a.words.size(); ++w) {
-        less |= equal & (a.words[w] < b.words[w]);
-        equal &= a.words[w] == b.words[w];
-    }
-    return less;
+    return (a.high < b.high) | ((a.high == b.high) & (a.low < b.low));
 }
 
-// Four bytes from at as a big-endian number: one load, its bytes reversed on
+// The key's name bytes, without the line.
+bool samePrefix(const SortKey& a, const SortKey& b) { return a.high == b.high && (a.low ^ b.low) <= lastLine; }
+
+// Eight bytes from at as a big-endian number: one load, its bytes reversed on
 // a little-endian machine (in steps the compiler makes one instruction of).
-std::uint32_t bigEndian(const char* at)
+std::uint64_t bigEndian(const char* at)
 {
-    std::uint32_t n;
+    std::uint64_t n;
     std::memcpy(&n, at, sizeof n);
     if constexpr (std::endian::native == std::endian::little) {
-        n = (n & 0x0000FFFFU) << 16 | (n & 0xFFFF0000U) >> 16;
-        n = (n & 0x00FF00FFU) << 8 | (n & 0xFF00FF00U) >> 8;
+        n = (n & 0x00000000FFFFFFFFU) << 32 | (n & 0xFFFFFFFF00000000U) >> 32;
+        n = (n & 0x0000FFFF0000FFFFU) << 16 | (n & 0xFFFF0000FFFF0000U) >> 16;
+        n = (n & 0x00FF00FF00FF00FFU) << 8 | (n & 0xFF00FF00FF00FF00U) >> 8;
     }
     return n;
 }
 
 SortKey sortKey(const pdb::LocationRecord& rec, std::uint32_t line)
 {
-    SortKey key;
-    for (std::size_t w = 0; w < tailWord; ++w)
-        key.words[w] = bigEndian(rec.name.data() + 4 * w);
-    key.words[tailWord] = std::uint32_t{static_cast<pdb::Byte>(rec.name[16])} << 16 | (lastLine - line);
-    return key;
+    return {.high = bigEndian(rec.name.data()),
+            .low = (bigEndian(rec.name.data() + 8) & ~lastLine) | (lastLine - line)};
 }
 
-pdb::RecordIndex line(const SortKey& key)
-{
-    return static_cast<pdb::RecordIndex>(lastLine - (key.words[tailWord] & lastLine));
-}
+pdb::RecordIndex line(const SortKey& key) { return static_cast<pdb::RecordIndex>(lastLine - (key.low & lastLine)); }
 
 // Byte i of the name in a key.
 unsigned nameByte(const SortKey& key, std::size_t i)
 {
-    const std::size_t shift = i < 4 * tailWord ? 24 - 8 * (i % 4) : 16;
-    return key.words[i / 4] >> shift & 0xFF;
+    return (i < 8 ? key.high >> (56 - 8 * i) : key.low >> (56 - 8 * (i - 8))) & 0xFF;
 }
 
 // The number of leading name bytes all the keys share, found in one pass.
 std::size_t sharedBytes(std::span<const SortKey> keys)
 {
-    std::array<std::uint32_t, 5> differ{};
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
     for (const auto& key : keys) {
-        for (std::size_t w = 0; w < differ.size(); ++w)
-            differ[w] |= key.words[w] ^ keys.front().words[w];
+        high |= key.high ^ keys.front().high;
+        low |= key.low ^ keys.front().low;
     }
-    for (std::size_t w = 0; w < tailWord; ++w) {
-        if (differ[w] != 0)
-            return 4 * w + static_cast<std::size_t>(std::countl_zero(differ[w])) / 8;
-    }
-    return differ[tailWord] >> 16 != 0 ? 4 * tailWord : nameBytes;
+    low &= ~lastLine;
+    if (high != 0)
+        return static_cast<std::size_t>(std::countl_zero(high)) / 8;
+    return low != 0 ? 8 + static_cast<std::size_t>(std::countl_zero(low)) / 8 : keyBytes;
 }
 
 // Below this many keys a comparison sort costs less than another pass.
 constexpr std::size_t fewKeys = 32;
+
+// A count or a position for each value of a byte.
+using Buckets = std::array<std::uint32_t, 256>;
+
+// Where each bucket starts, after those before it.
+Buckets starts(const Buckets& counts)
+{
+    Buckets at;
+    std::uint32_t start = 0;
+    for (std::size_t b = 0; b < counts.size(); ++b) {
+        at[b] = start;
+        start += counts[b];
+    }
+    return at;
+}
+
+void radixSort(std::span<SortKey> keys, std::size_t byte);
+// Sorts each bucket, of the given counts in turn, from the given byte on.
+void sortBuckets(std::span<SortKey> keys, const Buckets& counts, std::size_t byte);
 
 // Sorts keys whose names agree before the given byte. The bytes they all
 // share are skipped; a pass then places them by the first byte that differs
@@ -100,22 +111,20 @@ void radixSort(std::span<SortKey> keys, std::size_t byte)
 {
     if (keys.size() >= fewKeys)
         byte = std::max(byte, sharedBytes(keys));
-    if (keys.size() < fewKeys || byte == nameBytes) {
-        std::sort(keys.begin(), keys.end());  // few keys, or equal names by line
+    if (byte == keyBytes)
+        return;  // ordered by the rest of their names in orderByTails
+    if (keys.size() < fewKeys) {
+        std::sort(keys.begin(), keys.end());
         return;
     }
-    std::array<std::uint32_t, 256> counts{};
+    Buckets counts{};
     for (const auto& key : keys)
         ++counts[nameByte(key, byte)];
     // Where each bucket's next key goes, and where the bucket ends.
-    std::array<std::uint32_t, 256> next;
-    std::array<std::uint32_t, 256> end;
-    std::uint32_t start = 0;
-    for (std::size_t b = 0; b < counts.size(); ++b) {
-        next[b] = start;
-        start += counts[b];
-        end[b] = start;
-    }
+    Buckets next = starts(counts);
+    Buckets end;
+    std::copy(next.begin() + 1, next.end(), end.begin());
+    end.back() = static_cast<std::uint32_t>(keys.size());
     for (std::size_t b = 0; b < counts.size(); ++b) {
         while (next[b] < end[b]) {
             const unsigned to = nameByte(keys[next[b]], byte);
@@ -125,9 +134,32 @@ void radixSort(std::span<SortKey> keys, std::size_t byte)
                 std::swap(keys[next[b]], keys[next[to]++]);
         }
     }
+    sortBuckets(keys, counts, byte + 1);
+}
+
+void sortBuckets(std::span<SortKey> keys, const Buckets& counts, std::size_t byte)
+{
     for (std::size_t b = 0, from = 0; b < counts.size(); from += counts[b], ++b) {
         if (counts[b] > 1)
-            radixSort(keys.subspan(from, counts[b]), byte + 1);
+            radixSort(keys.subspan(from, counts[b]), byte);
+    }
+}
+
+// Where keys agree in all their name bytes, the names may still differ after
+// them: each such run, already in place, is ordered by the rest of the name
+// and then by line. Rare in most files, and a pass over the keys to find.
+void orderByTails(std::span<SortKey> keys, const std::vector<pdb::LocationRecord>& records)
+{
+    for (std::size_t from = 0, to = 0; from < keys.size(); from = to) {
+        to = from + 1;
+        while (to < keys.size() && samePrefix(keys[from], keys[to]))
+            ++to;
+        if (to - from == 1)
+            continue;
+        const auto run = keys.subspan(from, to - from);
+        for (auto& key : run)
+            key.high = bigEndian(records[line(key)].name.data() + nameSize - 8) << 8 * (keyBytes - (nameSize - 8));
+        std::sort(run.begin(), run.end());
     }
 }
 
@@ -135,11 +167,19 @@ void radixSort(std::span<SortKey> keys, std::size_t byte)
 
 std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& records)
 {
-    std::vector<SortKey> keys;
-    keys.reserve(records.size());
+    // The first pass places each key straight into the bucket of its first
+    // byte as it is made, counted beforehand, rather than swapping it there:
+    // the swaps each wait on the one before.
+    Buckets counts{};
+    for (const auto& rec : records)
+        ++counts[static_cast<pdb::Byte>(rec.name[0])];
+    Buckets next = starts(counts);
+    const auto storage = std::make_unique_for_overwrite<SortKey[]>(records.size());
+    const std::span keys(storage.get(), records.size());
     for (std::uint32_t i = 0; i < records.size(); ++i)
-        keys.push_back(sortKey(records[i], i));
-    radixSort(keys, 0);
+        keys[next[static_cast<pdb::Byte>(records[i].name[0])]++] = sortKey(records[i], i);
+    sortBuckets(keys, counts, 1);
+    orderByTails(keys, records);
     std::vector<pdb::RecordIndex> order(keys.size());
     std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return line(key); });
     return order;

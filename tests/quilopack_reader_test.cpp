@@ -659,6 +659,46 @@ TEST(quilopackStoreRecords, SortsRandomNamesAsAPlainSortDoes)
     }
 }
 
+// Lines are split where they stand in the input block, so the bytes after a
+// line are the next line's: a short line must not take the next line's
+// commas or characters as its own, nor the last line of a file what lies
+// after it in the block.
+TEST(quilopackStoreRecords, ShortLinesReadNothingOfTheNext)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<std::string> names;
+        std::string reports;
+    };
+    const std::string full = "B,1,N,2,E,,0,E,0";
+    const std::vector<Case> cases{
+        {.name = "name only", .input = "A\n" + full + "\n", .names = {"B"}, .reports = E + "A -- not enough fields.\n"},
+        {.name = "cut before the gmt flag",
+         .input = "A,1,N,2,E,,0,\n" + full + "\n",
+         .names = {"A", "B"},
+         .reports =
+             E + "A,1,N,2,E,,0, at character \n\n" + E + "A,1,N,2,E,,0, at character " + std::string(1, '\0') + "\n"},
+        {.name = "last line cut before its flag",
+         .input = full + "\nA,1,N,2,E,,0,",
+         .names = {"B", "A"},
+         .reports = E + "A,1,N,2,E,,0, at character " + std::string(1, '\0') + "\n" + E +
+                    "A,1,N,2,E,,0, at character " + std::string(1, '\0') + "\n"},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.input);
+        std::ostringstream out;
+        Reader r(out);
+        r.sortP = false;
+        ASSERT_TRUE(storeRecords(in, r)) << c.name;
+        EXPECT_TRUE(testutil::sameBytes(c.reports, out.str())) << c.name;
+        std::vector<std::string> names;
+        for (const auto& rec : r.records)
+            names.emplace_back(pdb::fieldText(rec.name));
+        EXPECT_EQ(names, c.names) << c.name;
+    }
+}
+
 TEST(quilopackStoreRecords, LongLinesAndLineEnds)
 {
     struct Case {
