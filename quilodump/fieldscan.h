@@ -4,32 +4,18 @@
 // on nearly every field.
 #pragma once
 
+#include "bytewords.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace fieldscan {
 
-using Word = std::uint64_t;
+using bytewords::eachByte;
+using bytewords::loadLittle;
+using Word = bytewords::Word;
 constexpr std::size_t wordSize = sizeof(Word);
-
-// Eight bytes as one number, the first byte lowest whatever the machine's
-// byte order.
-inline Word loadWord(const char* p)
-{
-    Word w;
-    std::memcpy(&w, p, wordSize);
-    if constexpr (std::endian::native == std::endian::big) {
-        Word reversed = 0;
-        for (std::size_t i = 0; i < wordSize; ++i, w >>= 8)
-            reversed = reversed << 8 | (w & 0xFF);
-        w = reversed;
-    }
-    return w;
-}
-
-constexpr Word eachByte(unsigned char b) { return Word{b} * 0x0101010101010101; }
 
 // The high bit set in every byte of w that is not copied as it stands: below
 // a space (the terminating zero, tab and the other control bytes), a comma,
@@ -62,7 +48,7 @@ std::size_t plainLength(const char* p)
     constexpr std::size_t words = bytesRead(Width) / wordSize;
     std::uint32_t stops = std::uint32_t{1} << Width;  // the end of the field stops too
     for (std::size_t i = 0; i < words; ++i)
-        stops |= stopBits(loadWord(p + i * wordSize)) << (i * wordSize);
+        stops |= stopBits(loadLittle(p + i * wordSize)) << (i * wordSize);
     return static_cast<std::size_t>(std::countr_zero(stops));
 }
 

@@ -1,5 +1,6 @@
 #include "reader.h"
 
+#include "bytewords.h"
 #include "charset.h"
 #include "degrees.h"
 #include "input.h"
@@ -103,20 +104,11 @@ void LineFields::findCommas()
     // Per 8-byte word: a byte is a comma where its XOR with commas is zero;
     // the top bit of each such byte, set without carries from its neighbours,
     // is then gathered into one bit per byte.
-    constexpr std::uint64_t commaBytes = 0x2C2C2C2C2C2C2C2CU;
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FU;
     constexpr std::uint64_t gather = 0x0102040810204080U;
     for (std::size_t w = 0; w * 8 < size_; ++w) {
-        std::uint64_t word = 0;  // byte k of the text in bits 8k to 8k + 7
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&word, text_ + w * 8, sizeof word);
-        } else {
-            for (std::size_t k = 0; k < 8; ++k)
-                word |= std::uint64_t{static_cast<unsigned char>(text_[w * 8 + k])} << (8 * k);
-        }
-        const std::uint64_t x = word ^ commaBytes;
-        const std::uint64_t zeroBytes = ~(((x & low7) + low7) | x | low7);  // 0x80 in each zero byte
-        const std::uint64_t bits = (zeroBytes >> 7) * gather >> 56;
+        const std::uint64_t word = bytewords::loadLittle(text_ + w * 8);  // byte k of the text in bits 8k to 8k + 7
+        const std::uint64_t commas = bytewords::zeroBytes(word ^ bytewords::eachByte(','));  // 0x80 in each comma
+        const std::uint64_t bits = (commas >> 7) * gather >> 56;
         commas_[w / 8] |= bits << (w % 8 * 8);
     }
 }

@@ -3,6 +3,8 @@
 // so scans within a block need no bound check and may read a word at a time.
 #pragma once
 
+#include "bytewords.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -63,9 +65,10 @@ inline const char* scanTo(const char* from, std::uint8_t classes)
     }
 }
 
-constexpr std::uint64_t ones = 0x0101010101010101;
+constexpr std::uint64_t ones = bytewords::eachByte(1);
 constexpr std::uint64_t low7 = ones * 0x7F;
 constexpr std::uint64_t high = ones * 0x80;
+using bytewords::zeroBytes;
 
 // The eight bytes at `from` as one word.
 inline std::uint64_t word(const char* from)
@@ -74,10 +77,6 @@ inline std::uint64_t word(const char* from)
     std::memcpy(&w, from, sizeof w);
     return w;
 }
-
-// Flags (the top bit of the byte) the bytes of w that are zero; exact for
-// every byte, no carry crosses from one to the next.
-inline std::uint64_t zeroBytes(std::uint64_t w) { return ~(((w & low7) + low7) | w) & high; }
 
 // Flags the bytes of w below `limit`, itself at most 0x80.
 inline std::uint64_t bytesBelow(std::uint64_t w, unsigned char limit)
