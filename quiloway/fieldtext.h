@@ -28,13 +28,23 @@ public:
     // maxChars is at most maxCharsKept.
     explicit FieldText(std::size_t maxChars) : max_(maxChars < maxCharsKept ? maxChars : maxCharsKept) {}
 
-    void clear()
+    // Empties the field for an element that gives it text; reset() empties
+    // it and marks it as given by no element.
+    void open()
     {
         size_ = 0;
         chars_ = 0;
         space_ = false;
         full_ = false;
+        given_ = true;
     }
+    void reset()
+    {
+        open();
+        given_ = false;
+    }
+    // Whether an element gave the field its text since the last reset().
+    bool given() const { return given_; }
 
     void add(char c)
     {
@@ -121,4 +131,5 @@ private:
     std::size_t chars_ = 0;
     bool space_ = false;  // white space seen since the last character kept
     bool full_ = false;
+    bool given_ = false;
 };

@@ -182,7 +182,6 @@ private:
     std::array<char, AttributeValue::maxValue> latBytes_{}, lonBytes_{};
     Coordinate lat_{}, lon_{};  // their text, within them
     FieldText desc_{pdb::maxName}, name_{pdb::maxName}, ele_{maxGpxElevation};
-    bool hasEle_ = false;
 };
 
 ScanResult Scanner::run()
@@ -230,19 +229,15 @@ ScanResult Scanner::run()
     return result_;
 }
 
-// The field that a child of a waypoint gives its text to, emptied; nullptr for other children.
+// The field that a child of a waypoint gives its text to; nullptr for other children.
 FieldText* Scanner::field(std::string_view child)
 {
     switch (childOf(child)) {
     case Child::desc:
-        desc_.clear();
         return &desc_;
     case Child::name:
-        name_.clear();
         return &name_;
     case Child::ele:
-        ele_.clear();
-        hasEle_ = true;
         return &ele_;
     case Child::other:
         break;
@@ -259,7 +254,10 @@ void Scanner::startTag(const Token& t)
     } else if (depth_ == 1 && gpxRoot_ && isName(t.name, "wpt")) {
         openWaypoint();
     } else if (depth_ == 2 && inWaypoint_) {
-        xml_.setSink(field(t.name));
+        FieldText* sink = field(t.name);
+        if (sink)
+            sink->open();
+        xml_.setSink(sink);
     }
     ++depth_;
 }
@@ -279,9 +277,9 @@ void Scanner::openWaypoint()
 {
     inWaypoint_ = true;
     xml_.pin();
-    desc_.clear();
-    name_.clear();
-    hasEle_ = false;
+    desc_.reset();
+    name_.reset();
+    ele_.reset();
     const auto lat = coordinate(xml_.attributes()[0], 'N', 'S');
     const auto lon = coordinate(xml_.attributes()[1], 'E', 'W');
     usable_ = lat && lon;
@@ -314,7 +312,7 @@ void Scanner::closeWaypoint()
     line.put(',');
     line.put(lon_.hemisphere);
     line.put(',');
-    if (hasEle_) {
+    if (ele_.given()) {
         line.putPadded(ele_.value());
         line.put(metres);
     }

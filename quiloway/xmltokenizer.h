@@ -87,9 +87,9 @@ public:
     // its end tag. One that is skipped may also have attributes and elements
     // inside it (see skipElement). False for anything else, having read
     // nothing but the text before it, which next() then reads; choose may
-    // have been called then, so it must do only what reading the start tag
-    // again redoes. Only while no sink is set; the common children of a
-    // waypoint take no token each this way.
+    // have been called then, so it must change nothing: the sink is opened
+    // only once the element is read. Only while no sink is set; the common
+    // children of a waypoint take no token each this way.
     template <class Choose>
     bool quickElement(Choose&& choose);
     // The next tag, text before it skipped, when it is an end tag that lies
@@ -219,7 +219,8 @@ bool XmlTokenizer::quickElement(Choose&& choose)
     }
     const std::string_view local(name.local, static_cast<std::size_t>(name.end - name.local));
     if (*name.end == '/' && name.end[1] == '>') {
-        choose(local);
+        if (FieldText* sink = choose(local))
+            sink->open();
         token_.at = tag;
         p_ = name.end + 2;
         return true;
@@ -241,6 +242,8 @@ bool XmlTokenizer::quickElement(Choose&& choose)
     const char* after = endTagEnd(close + 2, std::string_view(tag + 1, name.end));
     if (after[-1] != '>')
         return false;
+    if (sink)
+        sink->open();
     if (sink && text < close) {
         if (plain) {
             sink->add(std::string_view(text, close), true);

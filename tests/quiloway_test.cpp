@@ -385,6 +385,16 @@ INSTANTIATE_TEST_SUITE_P(
                 .gpx = gpxHead + "<wpt lat=\"1\" lon=\"2\">\n<desc\n",
                 .csv = ",1,N,2,E,,0,W,0\n",
                 .err = endsInside + "a tag begun at line 4\n" + endsInside + "a waypoint begun at line 3\n"},
+        // The quick path reads a child's name before it finds the tag cut:
+        // the element never began, so it neither empties nor adds a field.
+        EndCase{.name = "inside an ele tag with attributes",
+                .gpx = gpxHead + "<wpt lat=\"1\" lon=\"2\"><ele a=\"b",
+                .csv = ",1,N,2,E,,0,W,0\n",
+                .err = endsInside + "a tag begun at line 3\n" + endsInside + "a waypoint begun at line 3\n"},
+        EndCase{.name = "inside a second desc tag",
+                .gpx = gpxHead + "<wpt lat=\"1\" lon=\"2\"><desc>Kept</desc><desc a=\"b\"",
+                .csv = "Kept,1,N,2,E,,0,W,0\n",
+                .err = endsInside + "a tag begun at line 3\n" + endsInside + "a waypoint begun at line 3\n"},
         EndCase{.name = "inside an opening waypoint tag",
                 .gpx = gpxHead + "<wpt lat=\"1\"\nlon=",
                 .csv = "",
