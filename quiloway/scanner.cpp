@@ -2,12 +2,12 @@
 
 #include "blockreader.h"
 #include "bytecopy.h"
+#include "coordinate.h"
 #include "fieldtext.h"
 #include "xmltokenizer.h"
 
 #include <array>
 #include <cstring>
-#include <optional>
 #include <string>
 
 namespace {
@@ -36,61 +36,6 @@ std::string_view unfinishedPart(Unfinished u)
         break;
     }
     return "";
-}
-
-// The first maxChars characters of text, a UTF-8 sequence counting as one.
-std::string_view firstChars(std::string_view text, std::size_t maxChars)
-{
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == maxChars)
-            return text.substr(0, i);
-    return text;
-}
-
-struct Coordinate {
-    std::string_view text;
-    char hemisphere;
-};
-
-// A lat or lon value without white space at either end; the sign gives the
-// hemisphere and is dropped, and the rest keeps pdb::maxCoordinate characters.
-// Nothing when that leaves no text, or a byte a CSV field cannot carry.
-std::optional<Coordinate> coordinate(const AttributeValue& value, char positive, char negative)
-{
-    if (!value.present || !value.closed)
-        return std::nullopt;
-    std::string_view text = value.text();
-    if (value.plain) {
-        const char hemisphere = text.front() == '-' ? negative : positive;
-        if (text.front() == '-' || text.front() == '+')
-            text.remove_prefix(1);
-        if (text.empty())
-            return std::nullopt;
-        return Coordinate{text.substr(0, pdb::maxCoordinate), hemisphere};
-    }
-    if (!value.moreText)
-        while (!text.empty() && isXmlSpace(text.back()))
-            text.remove_suffix(1);
-    const char hemisphere = text.starts_with('-') ? negative : positive;
-    if (text.starts_with('-') || text.starts_with('+'))
-        text.remove_prefix(1);
-    text = firstChars(text, pdb::maxCoordinate);
-    if (text.empty())
-        return std::nullopt;
-    for (const char c : text)
-        if (isLeftOut(c) || (isXmlSpace(c) && c != ' '))
-            return std::nullopt;
-    return Coordinate{text, hemisphere};
-}
-
-// The coordinate with its text copied to bytes. The text lies in the block or
-// at most a sign's byte into its value's bytes: paddedCopy bytes may be read.
-Coordinate keep(Coordinate c, std::array<char, AttributeValue::maxValue>& bytes)
-{
-    static_assert(BlockReader::padding >= paddedCopy && AttributeValue::maxValue >= paddedCopy + 1);
-    copyPadded(bytes.data(), c.text.data(), c.text.size());
-    return Coordinate{std::string_view(bytes.data(), c.text.size()), c.hemisphere};
 }
 
 enum class Child { other, desc, name, ele };
@@ -178,10 +123,9 @@ private:
     std::size_t rootLine_ = 1;
     bool inWaypoint_ = false;
     bool usable_ = false;
-    // The coordinates' text is copied: the next start tag takes the tokenizer's values.
-    std::array<char, AttributeValue::maxValue> latBytes_{}, lonBytes_{};
-    Coordinate lat_{}, lon_{};  // their text, within them
+    Coordinate lat_, lon_;
     FieldText desc_{pdb::maxName}, name_{pdb::maxName}, ele_{maxGpxElevation};
+    const xmlbytes::ShortText waypointTag_ = xmlbytes::shortText("wpt");
 };
 
 ScanResult Scanner::run()
@@ -195,6 +139,12 @@ ScanResult Scanner::run()
                 endTag();
                 continue;
             }
+        }
+        // A waypoint's start tag in its common layout, without a token.
+        if (depth_ == 1 && gpxRoot_ && xml_.quickStartTag(waypointTag_)) {
+            openWaypoint();
+            ++depth_;
+            continue;
         }
         const Token& t = xml_.next();
         if (t.kind == TokenKind::end)
@@ -280,16 +230,14 @@ void Scanner::openWaypoint()
     desc_.reset();
     name_.reset();
     ele_.reset();
-    const auto lat = coordinate(xml_.attributes()[0], 'N', 'S');
-    const auto lon = coordinate(xml_.attributes()[1], 'E', 'W');
+    const std::vector<AttributeValue>& values = xml_.attributes();
+    const bool lat = takeCoordinate(values[0], 'N', 'S', lat_);
+    const bool lon = takeCoordinate(values[1], 'E', 'W', lon_);
     usable_ = lat && lon;
     if (!usable_) {
         err_ << noCoordinates << xml_.tokenLine() << ": " << xml_.rawTag() << '\n';
         ++result_.skipped;
-        return;
     }
-    lat_ = keep(*lat, latBytes_);
-    lon_ = keep(*lon, lonBytes_);
 }
 
 void Scanner::closeWaypoint()
@@ -304,11 +252,11 @@ void Scanner::closeWaypoint()
     static_assert(FieldText::readable >= paddedCopy && AttributeValue::maxValue >= paddedCopy);
     line.putPadded(desc.empty() ? name_.value() : desc);
     line.put(',');
-    line.putPadded(lat_.text);
+    line.putPadded(lat_.text());
     line.put(',');
     line.put(lat_.hemisphere);
     line.put(',');
-    line.putPadded(lon_.text);
+    line.putPadded(lon_.text());
     line.put(',');
     line.put(lon_.hemisphere);
     line.put(',');

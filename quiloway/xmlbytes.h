@@ -151,6 +151,29 @@ inline std::uint64_t firstBytes(int n)
         return ~(~std::uint64_t{0} >> (8 * n));
 }
 
+// A text of at most seven bytes as one word, with the mask of its bytes, to
+// compare with the bytes at a place in one step. A longer text never matches.
+struct ShortText {
+    std::uint64_t bytes = 1;
+    std::uint64_t mask = 0;
+    std::size_t size = 0;
+
+    bool at(const char* from) const { return (word(from) & mask) == bytes; }
+};
+
+inline ShortText shortText(std::string_view text)
+{
+    ShortText s;
+    if (text.size() < sizeof s.bytes) {
+        std::array<char, sizeof s.bytes> written{};
+        std::memcpy(written.data(), text.data(), text.size());
+        s.bytes = word(written.data());
+        s.mask = firstBytes(static_cast<int>(text.size()));
+        s.size = text.size();
+    }
+    return s;
+}
+
 // The byte after an end tag whose name starts at `from`: past its first '>',
 // or, when a '<' comes first (not well-formed), at that '<'. `start` is the
 // name of the start tag as written, followed by '>': an end tag that repeats

@@ -108,8 +108,6 @@ std::size_t XmlTokenizer::tokenLine()
     return lineOf(copy);
 }
 
-void XmlTokenizer::pin() { pinned_ = token_; }
-
 std::size_t XmlTokenizer::pinnedLine() { return lineOf(pinned_); }
 
 std::string XmlTokenizer::rawTag() const

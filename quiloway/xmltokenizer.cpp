@@ -19,19 +19,8 @@ XmlTokenizer::XmlTokenizer(BlockReader& reader, std::vector<std::string_view> at
     : reader_(reader), attributeNames_(std::move(attributeNames)), values_(attributeNames_.size())
 {
     reference_.reserve(maxReference + 2);
-    for (const std::string_view name : attributeNames_) {
-        Key key;
-        key.value = &values_[keys_.size()];
-        if (name.size() < sizeof key.bytes) {
-            std::array<char, sizeof key.bytes> written{};
-            std::memcpy(written.data(), name.data(), name.size());
-            written[name.size()] = '=';
-            key.bytes = word(written.data());
-            key.mask = firstBytes(static_cast<int>(name.size()) + 1);
-            key.size = name.size() + 1;
-        }
-        keys_.push_back(key);
-    }
+    for (const std::string_view name : attributeNames_)
+        keys_.push_back(Key{shortText(std::string(name) + '='), &values_[keys_.size()]});
 }
 
 // ---- text
@@ -211,13 +200,12 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
         }
         // A chosen name and its '=', the common layout, compared a word at a time.
         AttributeValue* value = nullptr;
-        const std::uint64_t atName = word(q);
         const Key* key = keys;
-        while (key != keysEnd && (atName & key->mask) != key->bytes)
+        while (key != keysEnd && !key->written.at(q))
             ++key;
         if (key != keysEnd) {
             value = key->value;
-            q += key->size;
+            q += key->written.size;
         } else {
             const char* attributeName = q;
             q = scanName(q);
@@ -252,6 +240,53 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
         }
         ++q;
     }
+}
+
+bool XmlTokenizer::quickStartTag(const ShortText& name)
+{
+    if (!p_ || sink_)
+        return false;
+    const char* tag = p_ = findTagStart(p_, end_);
+    if (tag == end_ || !name.at(tag + 1))
+        return false;
+    // Where each value lies, kept here until the tag is known to be whole.
+    constexpr std::size_t maxKeys = 4;
+    std::array<std::string_view, maxKeys> found;
+    if (keys_.size() > maxKeys)
+        return false;
+    const char* q = tag + 1 + name.size;
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        if ((classOf(*q) & space) == 0)
+            return false;
+        while ((classOf(*q) & space) != 0)
+            ++q;
+        if (!keys_[i].written.at(q))
+            return false;
+        q += keys_[i].written.size;
+        const char quote = *q;
+        if (quote != '"' && quote != '\'')
+            return false;
+        const char* start = ++q;
+        q = scanTo(skipNumber(q), valueStop);
+        if (*q != quote || q == start)
+            return false;
+        found[i] = std::string_view(start, static_cast<std::size_t>(q - start));
+        ++q;
+    }
+    if (*q != '>')
+        return false;
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        AttributeValue& value = *keys_[i].value;
+        value.inBlock = found[i].data();
+        value.size = found[i].size();
+        value.moreText = false;
+        value.present = true;
+        value.closed = true;
+        value.plain = true;
+    }
+    token_.at = tag;
+    p_ = q + 1;
+    return true;
 }
 
 bool XmlTokenizer::readName(std::array<char, maxName>& name, std::size_t& size, bool& colon)

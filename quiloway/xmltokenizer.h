@@ -109,6 +109,15 @@ public:
         p_ = after;
         return true;
     }
+    // The next tag, text before it skipped, when it is a start tag that lies
+    // whole in the block as "<name a=\"v\" b=\"v\">": name as given, without
+    // a prefix, then each chosen attribute once and in their order, with a
+    // plain value, and no other attribute. Read as next() reads it, the
+    // values left in the block; false for any other, having read nothing but
+    // the text before it and changed nothing that next() does not set again.
+    // Only while no sink is set; the common start tag of a waypoint takes no
+    // token this way.
+    bool quickStartTag(const xmlbytes::ShortText& name);
     // Text from here on goes to sink, until it is set to nullptr.
     void setSink(FieldText* sink) { sink_ = sink; }
     // The values of the chosen attributes of the last start tag next() gave, in their order.
@@ -120,7 +129,7 @@ public:
     // The line on which the last tag began.
     std::size_t tokenLine();
     // Remembers the line of the last tag for pinnedLine().
-    void pin();
+    void pin() { pinned_ = token_; }
     std::size_t pinnedLine();
 
     Unfinished unfinished() const { return unfinished_; }
@@ -159,13 +168,10 @@ private:
     bool match(std::string_view text);
 
     BlockReader& reader_;
-    // A chosen attribute's name and '=' as a word, with the mask of its bytes;
-    // a name too long for it never matches.
+    // A chosen attribute's name and '=', and where its value goes, in values_.
     struct Key {
-        std::uint64_t bytes = 1;
-        std::uint64_t mask = 0;
-        std::size_t size = 0;             // of the name and '='
-        AttributeValue* value = nullptr;  // where its value goes, in values_
+        xmlbytes::ShortText written;
+        AttributeValue* value = nullptr;
     };
 
     std::vector<std::string_view> attributeNames_;

@@ -1,0 +1,51 @@
+// A lat or lon attribute value as the CSV line takes it: white space at
+// either end dropped, the sign giving the hemisphere, and at most
+// pdb::maxCoordinate characters.
+#pragma once
+
+#include "blockreader.h"
+#include "bytecopy.h"
+#include "pdb.h"
+#include "xmltokenizer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+// The text, copied here, since the next start tag takes the tokenizer's
+// values, and the hemisphere.
+struct Coordinate {
+    std::array<char, AttributeValue::maxValue> bytes{};
+    std::size_t size = 0;
+    char hemisphere = 0;
+
+    std::string_view text() const { return {bytes.data(), size}; }
+};
+
+// A value that is not plain, as takeCoordinate() takes it.
+bool takeOtherCoordinate(const AttributeValue& value, char positive, char negative, Coordinate& to);
+
+// Takes the value into `to`: a '-' gives the negative hemisphere, and a sign
+// is dropped. False when the value is missing or unclosed, or leaves no text
+// or a byte a CSV field cannot carry. A plain value, the common case, is
+// taken here in line: it is closed and never empty, and lies in the block or
+// in its value's bytes, so that paddedCopy bytes may be read from it.
+inline bool takeCoordinate(const AttributeValue& value, char positive, char negative, Coordinate& to)
+{
+    static_assert(BlockReader::padding >= paddedCopy && AttributeValue::maxValue >= paddedCopy + 1);
+    if (!value.present || !value.plain)
+        return takeOtherCoordinate(value, positive, negative, to);
+    const char* text = value.text().data();
+    std::size_t size = value.size;
+    to.hemisphere = *text == '-' ? negative : positive;
+    if (*text == '-' || *text == '+') {
+        ++text;
+        --size;
+    }
+    if (size == 0)
+        return false;
+    to.size = std::min(size, pdb::maxCoordinate);
+    copyPadded(to.bytes.data(), text, to.size);
+    return true;
+}
