@@ -384,4 +384,32 @@ TEST(quilowayBlocks, NamesGoingOnPastADigitOrADash)
     }
 }
 
+// Waypoint start tags close to the common layout, name, lat and lon, and
+// none of the ones that are not it, whole in a block or cut anywhere.
+TEST(quilowayBlocks, WaypointTagsNearTheCommonLayout)
+{
+    const std::string gpx =
+        "<gpx><wpt lat=\"1\" lon=\"2\"/>\n"
+        "<wpt lat=\"3\" lon=\"4\" ><name>B</name></wpt>\n"
+        "<wpt lat='5' lon=\"6\"></wpt><wpt lat=\"7\"lon=\"8\"></wpt>\n"
+        "<wpt lat=\"9\" lon=\"10\" lat=\"11\"></wpt><wptx lat=\"12\" lon=\"13\"></wptx>\n"
+        "<wpt lat=\"1.5e\" lon=\"14\"></wpt>\n"
+        "<wpt lat=\"\" lon=\"15\"></wpt>\n"
+        "<wpt lat=\"-\" lon=\"16\"></wpt><wpt lat=\"17\" lon=\"18\" ele=\"19\"></wpt>\n"
+        "<wpt lat=\"20\" lon=\"21\"<desc>D</desc></wpt><wpt\tlat=\"22\"\tlon=\"23\"><desc>E</desc></wpt>\n"
+        "<wpt lat=\"24\" lon=\"25\"></wpt></gpx>";
+    for (std::size_t blockSize = 1; blockSize <= gpx.size() + 1; ++blockSize) {
+        const Scan s = scan(gpx, blockSize);
+        EXPECT_EQ(s.csv,
+                  ",1,N,2,E,,0,W,0\nB,3,N,4,E,,0,W,0\n,5,N,6,E,,0,W,0\n,7,N,8,E,,0,W,0\n,11,N,10,E,,0,W,0\n"
+                  ",1.5e,N,14,E,,0,W,0\n,17,N,18,E,,0,W,0\nD,20,N,21,E,,0,W,0\nE,22,N,23,E,,0,W,0\n"
+                  ",24,N,25,E,,0,W,0\n")
+            << "block size " << blockSize;
+        EXPECT_EQ(s.err,
+                  "Error: waypoint skipped, no usable lat or lon at line 6: <wpt lat=\"\" lon=\"15\">\n"
+                  "Error: waypoint skipped, no usable lat or lon at line 7: <wpt lat=\"-\" lon=\"16\">\n")
+            << "block size " << blockSize;
+    }
+}
+
 }  // namespace
