@@ -242,53 +242,6 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
     }
 }
 
-bool XmlTokenizer::quickStartTag(const ShortText& name)
-{
-    if (!p_ || sink_)
-        return false;
-    const char* tag = p_ = findTagStart(p_, end_);
-    if (tag == end_ || !name.at(tag + 1))
-        return false;
-    // Where each value lies, kept here until the tag is known to be whole.
-    constexpr std::size_t maxKeys = 4;
-    std::array<std::string_view, maxKeys> found;
-    if (keys_.size() > maxKeys)
-        return false;
-    const char* q = tag + 1 + name.size;
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        if ((classOf(*q) & space) == 0)
-            return false;
-        while ((classOf(*q) & space) != 0)
-            ++q;
-        if (!keys_[i].written.at(q))
-            return false;
-        q += keys_[i].written.size;
-        const char quote = *q;
-        if (quote != '"' && quote != '\'')
-            return false;
-        const char* start = ++q;
-        q = scanTo(skipNumber(q), valueStop);
-        if (*q != quote || q == start)
-            return false;
-        found[i] = std::string_view(start, static_cast<std::size_t>(q - start));
-        ++q;
-    }
-    if (*q != '>')
-        return false;
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        AttributeValue& value = *keys_[i].value;
-        value.inBlock = found[i].data();
-        value.size = found[i].size();
-        value.moreText = false;
-        value.present = true;
-        value.closed = true;
-        value.plain = true;
-    }
-    token_.at = tag;
-    p_ = q + 1;
-    return true;
-}
-
 bool XmlTokenizer::readName(std::array<char, maxName>& name, std::size_t& size, bool& colon)
 {
     size = 0;

@@ -264,3 +264,58 @@ bool XmlTokenizer::quickElement(Choose&& choose)
     p_ = after;
     return true;
 }
+
+inline bool XmlTokenizer::quickStartTag(const xmlbytes::ShortText& name)
+{
+    using namespace xmlbytes;
+    if (!p_ || sink_)
+        return false;
+    const char* tag = p_ = findTagStart(p_, end_);
+    if (tag == end_ || !name.at(tag + 1))
+        return false;
+    // Where each value begins and ends, kept here until the tag is known to be whole.
+    constexpr std::size_t maxKeys = 4;
+    std::array<const char*, 2 * maxKeys> found;
+    const Key* const keys = keys_.data();
+    const std::size_t count = keys_.size();
+    if (count > maxKeys)
+        return false;
+    const char* q = tag + 1 + name.size;
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((classOf(*q) & space) == 0)
+            return false;
+        do
+            ++q;
+        while ((classOf(*q) & space) != 0);
+        if (!keys[i].written.at(q))
+            return false;
+        q += keys[i].written.size;
+        const char quote = *q;
+        if (quote != '"' && quote != '\'')
+            return false;
+        const char* start = ++q;
+        // A number, the common value, ends at its closing quote.
+        q = skipNumber(q);
+        if (*q != quote)
+            q = scanTo(q, valueStop);
+        if (*q != quote || q == start)
+            return false;
+        found[2 * i] = start;
+        found[2 * i + 1] = q;
+        ++q;
+    }
+    if (*q != '>')
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        AttributeValue& value = *keys[i].value;
+        value.inBlock = found[2 * i];
+        value.size = static_cast<std::size_t>(found[2 * i + 1] - found[2 * i]);
+        value.moreText = false;
+        value.present = true;
+        value.closed = true;
+        value.plain = true;
+    }
+    token_.at = tag;
+    p_ = q + 1;
+    return true;
+}
