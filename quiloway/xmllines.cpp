@@ -15,9 +15,12 @@ std::size_t countLineFeeds(const char* from, const char* to)
     if (!from)
         return 0;
     std::size_t n = 0;
-    for (; to - from >= 128; from += 128) {
+    // As long a run as a byte's count holds, in whole 16-byte steps: the sum
+    // of each run costs as much as several steps.
+    constexpr int runSize = 240;
+    for (; to - from >= runSize; from += runSize) {
         std::uint8_t run = 0;
-        for (int i = 0; i < 128; ++i)
+        for (int i = 0; i < runSize; ++i)
             run += from[i] == '\n';
         n += run;
     }
