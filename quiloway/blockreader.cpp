@@ -44,7 +44,10 @@ std::string declaredEncoding(std::string_view start)
 }  // namespace
 
 BlockReader::BlockReader(std::istream& in, std::size_t blockSize)
-    : in_(in), blockSize_(blockSize == 0 ? 1 : blockSize), raw_(std::max(blockSize_, maxDeclaration) + 1 + padding)
+    // The first read holds a byte-order mark and the whole of the declaration
+    // that may follow it, whatever the block size.
+    : in_(in), blockSize_(blockSize == 0 ? 1 : blockSize),
+      raw_(std::max(blockSize_, byteOrderMark.size() + maxDeclaration) + 1 + padding)
 {
 }
 
