@@ -193,6 +193,8 @@ void storeFields(Reader& r, const LineFields& fields, std::string_view shown, bo
     else
         inputError(r, dls.empty() ? '\0' : dls.front());
     ++r.numberRecords;
+    if (kept)
+        ++r.firstBytes[static_cast<pdb::Byte>(rec.name[0])];
 }
 
 }  // namespace
@@ -234,12 +236,9 @@ void storeEncodedLine(Reader& r, std::string_view line, charset::Handheld& h)
     }
 }
 
-}  // namespace
-
-bool storeRecords(std::istream& inFile, Reader& r)
+// Stores every line of the file; false on a read error.
+bool storeAllLines(std::istream& inFile, Reader& r)
 {
-    r.numberRecords = pdb::leadingRecords;
-    stages::enter(stages::Stage::parse);
     CsvInput lines(inFile);
     std::string_view piece;
     std::string line;
@@ -269,12 +268,23 @@ bool storeRecords(std::istream& inFile, Reader& r)
             line.erase(0, byteOrderMark.size());
         storeEncodedLine(r, line, converted);
     }
+    return !lines.failed();
+}
+
+}  // namespace
+
+bool storeRecords(std::istream& inFile, Reader& r)
+{
+    r.numberRecords = pdb::leadingRecords;
+    stages::enter(stages::Stage::parse);
+    // The input's buffer is given back before the sort takes room of its own.
+    const bool read = storeAllLines(inFile, r);
     if (r.sortP) {
         stages::enter(stages::Stage::sort);
-        r.order = nameOrder(r.records);
+        r.order = nameOrder(r.records, r.firstBytes);
     }
     stages::enter(stages::Stage::other);
-    return !lines.failed();
+    return read;
 }
 
 std::vector<pdb::LocationRecord> recordsInOrder(const Reader& r)
