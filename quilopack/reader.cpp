@@ -104,13 +104,22 @@ void LineFields::findCommas()
     // Per 8-byte word: a byte is a comma where its XOR with commas is zero;
     // the top bit of each such byte, set without carries from its neighbours,
     // is then gathered into one bit per byte.
+    // The bits go into the two masks in registers, stored once: or-ing each
+    // into the array would wait on the store before.
     constexpr std::uint64_t gather = 0x0102040810204080U;
-    for (std::size_t w = 0; w * 8 < size_; ++w) {
+    const auto commaBits = [&](std::size_t w) {
         const std::uint64_t word = bytewords::loadLittle(text_ + w * 8);  // byte k of the text in bits 8k to 8k + 7
         const std::uint64_t commas = bytewords::zeroBytes(word ^ bytewords::eachByte(','));  // 0x80 in each comma
-        const std::uint64_t bits = (commas >> 7) * gather >> 56;
-        commas_[w / 8] |= bits << (w % 8 * 8);
-    }
+        return (commas >> 7) * gather >> 56;
+    };
+    constexpr std::size_t wordsInMask = 8;
+    std::array<std::uint64_t, 2> masks{};
+    std::size_t w = 0;
+    for (; w < wordsInMask && w * 8 < size_; ++w)
+        masks[0] |= commaBits(w) << (8 * w);
+    for (; w * 8 < size_; ++w)
+        masks[1] |= commaBits(w) << (8 * (w - wordsInMask));
+    commas_ = masks;
 }
 
 std::size_t LineFields::nextComma(std::size_t ptr) const
