@@ -34,19 +34,28 @@ void storeBytes(char* p, std::uint64_t word, std::size_t count)
 }
 
 // A number below 1000 as one to three characters, the first in the lowest
-// byte, and how many there are. For n below 1000, (n + 924) >> 10 is 1 from
-// 100 on and (n + 1014) >> 10 from 10 on: sums, where a comparison is made a
-// branch by the compiler, which would be mispredicted.
+// byte, and how many there are: taken from a table of all of them, which
+// costs one load where making the digits costs three divisions.
 struct ShortText {
     std::uint64_t bytes;
     unsigned size;
 };
+// Each number's characters in the low three bytes, their count in the top one.
+constexpr auto shortTexts = [] {
+    std::array<std::uint32_t, 1000> texts{};
+    for (std::uint32_t n = 0; n < texts.size(); ++n) {
+        const std::uint32_t size = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+        std::uint32_t bytes = 0;
+        for (std::uint32_t k = 0, rest = n; k < size; ++k, rest /= 10)
+            bytes |= (rest % 10 + '0') << (8 * (size - 1 - k));
+        texts[n] = bytes | size << 24;
+    }
+    return texts;
+}();
 ShortText below1000(unsigned n)
 {
-    const unsigned size = 1 + ((n + 924) >> 10) + ((n + 1014) >> 10);
-    const std::uint64_t all =
-        (n / 100 + '0') | std::uint64_t{n / 10 % 10 + '0'} << 8 | std::uint64_t{n % 10 + '0'} << 16;
-    return {all >> (8 * (3 - size)), size};
+    const std::uint32_t text = shortTexts[n];
+    return {text & 0xFFFFFF, text >> 24};
 }
 
 // Writes a number below 1000, three bytes of which the first one to three
