@@ -91,45 +91,18 @@ LineFields::LineFields(std::string_view line) : size_(std::min(line.size(), maxL
     text_ = copy_.data();
     std::copy_n(line.begin(), size_, copy_.begin());
     std::fill_n(copy_.begin() + static_cast<std::ptrdiff_t>(size_), padding, '\0');
-    findCommas();
 }
 
-LineFields::LineFields(std::string_view line, Padded) : text_(line.data()), size_(std::min(line.size(), maxLine))
-{
-    findCommas();
-}
-
-void LineFields::findCommas()
-{
-    // Per 8-byte word: a byte is a comma where its XOR with commas is zero;
-    // the top bit of each such byte, set without carries from its neighbours,
-    // is then gathered into one bit per byte.
-    // The bits go into the two masks in registers, stored once: or-ing each
-    // into the array would wait on the store before.
-    constexpr std::uint64_t gather = 0x0102040810204080U;
-    const auto commaBits = [&](std::size_t w) {
-        const std::uint64_t word = bytewords::loadLittle(text_ + w * 8);  // byte k of the text in bits 8k to 8k + 7
-        const std::uint64_t commas = bytewords::zeroBytes(word ^ bytewords::eachByte(','));  // 0x80 in each comma
-        return (commas >> 7) * gather >> 56;
-    };
-    constexpr std::size_t wordsInMask = 8;
-    std::array<std::uint64_t, 2> masks{};
-    std::size_t w = 0;
-    for (; w < wordsInMask && w * 8 < size_; ++w)
-        masks[0] |= commaBits(w) << (8 * w);
-    for (; w * 8 < size_; ++w)
-        masks[1] |= commaBits(w) << (8 * (w - wordsInMask));
-    commas_ = masks;
-}
+LineFields::LineFields(std::string_view line, Padded) : text_(line.data()), size_(std::min(line.size(), maxLine)) {}
 
 std::size_t LineFields::nextComma(std::size_t ptr) const
 {
-    for (std::size_t w = ptr / 64; w < commas_.size(); ++w) {
-        std::uint64_t m = commas_[w];
-        if (w == ptr / 64)
-            m &= ~std::uint64_t{0} << (ptr % 64);
-        if (m != 0)
-            return std::min(w * 64 + static_cast<std::size_t>(std::countr_zero(m)), size_);  // past it: the next line's
+    // Per 8-byte word: a byte is a comma where its XOR with commas is zero.
+    for (std::size_t at = ptr; at < size_; at += 8) {
+        const std::uint64_t word = bytewords::loadLittle(text_ + at);  // byte k of the text in bits 8k to 8k + 7
+        const std::uint64_t commas = bytewords::zeroBytes(word ^ bytewords::eachByte(','));  // 0x80 in each comma
+        if (commas != 0)
+            return std::min(at + static_cast<std::size_t>(std::countr_zero(commas)) / 8, size_);  // past it: the next line's
     }
     return size_;
 }

@@ -32,8 +32,8 @@ struct Reader {
 };
 
 // A line of at most one piece, split at its commas. A field is copied in its
-// whole width with no test per byte, and the line's commas are all found in
-// one pass, eight bytes at a time; so bytes past the line's end are read.
+// whole width with no test per byte, and each field's comma is found eight
+// bytes at a time; so bytes past the line's end are read.
 // Text that has padding readable bytes after it is read where it stands;
 // other text is copied into zeroed room first.
 class LineFields {
@@ -80,14 +80,11 @@ public:
 
 private:
     static constexpr std::size_t widest = fieldcopy::widest;
-    // Marks the commas of the text.
-    void findCommas();
     // The first comma from ptr on, or size_.
     std::size_t nextComma(std::size_t ptr) const;
 
     std::array<char, maxLine + padding> copy_;  // a copied line, then zeros
     const char* text_;                          // the line, copied or in place
-    std::array<std::uint64_t, 2> commas_{};     // bit i of the pair: byte i is a comma; past size_ ignored
     std::size_t size_;
 };
 
