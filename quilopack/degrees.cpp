@@ -177,8 +177,7 @@ void formatSmallDM(unsigned degrees, std::uint32_t millionths, CoordinateField& 
     // The degrees, ':' and the whole minutes, at most six bytes; then '.'
     // and six digits, seven bytes.
     const unsigned headSize = whole.size + 1 + minutesSize;
-    const std::uint64_t head =
-        whole.bytes | std::uint64_t{':'} << (8 * whole.size) | minutes << (8 * (whole.size + 1));
+    const std::uint64_t head = whole.bytes | std::uint64_t{':'} << (8 * whole.size) | minutes << (8 * (whole.size + 1));
     const std::uint64_t tail = '.' | (digits | sixZeros) << 8;
     const std::uint64_t first = head | tail << (8 * headSize);  // bytes 0 to 7
     const std::uint64_t second = tail >> (64 - 8 * headSize);   // bytes 8 to 15: headSize is 3 to 6

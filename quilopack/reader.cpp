@@ -101,8 +101,9 @@ std::size_t LineFields::nextComma(std::size_t ptr) const
     for (std::size_t at = ptr; at < size_; at += 8) {
         const std::uint64_t word = bytewords::loadLittle(text_ + at);  // byte k of the text in bits 8k to 8k + 7
         const std::uint64_t commas = bytewords::zeroBytes(word ^ bytewords::eachByte(','));  // 0x80 in each comma
+        // A comma at or past size_ is the next line's.
         if (commas != 0)
-            return std::min(at + static_cast<std::size_t>(std::countr_zero(commas)) / 8, size_);  // past it: the next line's
+            return std::min(at + static_cast<std::size_t>(std::countr_zero(commas)) / 8, size_);
     }
     return size_;
 }
