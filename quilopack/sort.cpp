@@ -201,8 +201,9 @@ std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& 
     const std::span keys(storage.get(), records.size());
     for (std::uint32_t i = 0; i < records.size(); ++i)
         keys[next[static_cast<pdb::Byte>(records[i].name[0])]++] = sortKey(records[i], i);
-    const auto scratch = std::make_unique_for_overwrite<SortKey[]>(std::min(records.size(), scratchKeys));
-    sortBuckets(keys, firstBytes, 1, std::span(scratch.get(), std::min(records.size(), scratchKeys)));
+    const std::size_t scratchSize = std::min(records.size(), scratchKeys);
+    const auto scratch = std::make_unique_for_overwrite<SortKey[]>(scratchSize);
+    sortBuckets(keys, firstBytes, 1, std::span(scratch.get(), scratchSize));
     orderByTails(keys, records);
     std::vector<pdb::RecordIndex> order(keys.size());
     std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return line(key); });
