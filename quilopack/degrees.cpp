@@ -34,19 +34,28 @@ void storeBytes(char* p, std::uint64_t word, std::size_t count)
 }
 
 // A number below 1000 as one to three characters, the first in the lowest
-// byte, and how many there are. For n below 1000, (n + 924) >> 10 is 1 from
-// 100 on and (n + 1014) >> 10 from 10 on: sums, where a comparison is made a
-// branch by the compiler, which would be mispredicted.
+// byte, and how many there are: taken from a table of all of them, which
+// costs one load where making the digits costs three divisions.
 struct ShortText {
     std::uint64_t bytes;
     unsigned size;
 };
+// Each number's characters in the low three bytes, their count in the top one.
+constexpr auto shortTexts = [] {
+    std::array<std::uint32_t, 1000> texts{};
+    for (std::uint32_t n = 0; n < texts.size(); ++n) {
+        const std::uint32_t size = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+        std::uint32_t bytes = 0;
+        for (std::uint32_t k = 0, rest = n; k < size; ++k, rest /= 10)
+            bytes |= (rest % 10 + '0') << (8 * (size - 1 - k));
+        texts[n] = bytes | size << 24;
+    }
+    return texts;
+}();
 ShortText below1000(unsigned n)
 {
-    const unsigned size = 1 + ((n + 924) >> 10) + ((n + 1014) >> 10);
-    const std::uint64_t all =
-        (n / 100 + '0') | std::uint64_t{n / 10 % 10 + '0'} << 8 | std::uint64_t{n % 10 + '0'} << 16;
-    return {all >> (8 * (3 - size)), size};
+    const std::uint32_t text = shortTexts[n];
+    return {text & 0xFFFFFF, text >> 24};
 }
 
 // Writes a number below 1000, three bytes of which the first one to three
@@ -58,20 +67,21 @@ char* formatBelow1000(char* p, unsigned n)
     return p + text.size;
 }
 
-// The six digits of n, below a million, a byte each from the first in the
-// lowest byte, the top two bytes zero: split into two groups of four digits
-// (the first two zeros), each group into two pairs and each pair into two
-// digits, each step on all groups at once with multiplications that stand
-// for the divisions by 100 and 10.
-std::uint64_t sixDigits(std::uint32_t n)
+// The eight digits of n, below 10^8, a byte each from the first in the
+// lowest byte: split into two groups of four digits, each group into two
+// pairs and each pair into two digits, each step on all groups at once with
+// multiplications that stand for the divisions by 100 and 10.
+std::uint64_t eightDigits(std::uint32_t n)
 {
     std::uint64_t x = n / 10000 | std::uint64_t{n % 10000} << 32;
     std::uint64_t y = (x * 5243 >> 19) & 0x0000007F0000007FU;  // a 32-bit group / 100
     x = y | (x - 100 * y) << 16;
     y = (x * 103 >> 10) & 0x000F000F000F000FU;  // a 16-bit pair / 10
-    x = y | (x - 10 * y) << 8;
-    return x >> 16;
+    return y | (x - 10 * y) << 8;
 }
+
+// The six digits of n, below a million, the same way, the top two bytes zero.
+std::uint64_t sixDigits(std::uint32_t n) { return eightDigits(n) >> 16; }
 
 constexpr std::uint64_t sixZeros = 0x0000303030303030U;  // '0' in six bytes
 
@@ -149,25 +159,28 @@ char* formatMinutes(char* p, char* end, double minutes)
 
 namespace {
 
-// Writes degrees below 1000 and minutes below 1000 in millionths into
+// Writes degrees below 1000 and minutes below 100 in millionths into
 // field, trailing zeros trimmed but for the one after the '.'. The text
 // holds at most 13 characters, so it is never cut, and it is written with
 // no branch on the value, which would be mispredicted.
-void formatSmallDM(unsigned degrees, std::uint64_t millionths, CoordinateField& field)
+void formatSmallDM(unsigned degrees, std::uint32_t millionths, CoordinateField& field)
 {
     // Built in two words, not in memory: the field's words read back from
     // stores of a byte or a few would wait for them all.
     const ShortText whole = below1000(degrees);
-    const ShortText minutes = below1000(static_cast<unsigned>(millionths / million));
-    const std::uint64_t digits = sixDigits(static_cast<std::uint32_t>(millionths % million));
-    // The degrees, ':' and the whole minutes, at most seven bytes; then '.'
+    // The minutes' two digits and the six of their millionths in one word;
+    // a leading zero of the minutes is shifted out.
+    const std::uint64_t all = eightDigits(millionths);
+    const unsigned minutesSize = 1 + static_cast<unsigned>(millionths >= 10 * million);
+    const std::uint64_t minutes = ((all & 0xFFFF) | 0x3030) >> (8 * (2 - minutesSize));
+    const std::uint64_t digits = all >> 16;
+    // The degrees, ':' and the whole minutes, at most six bytes; then '.'
     // and six digits, seven bytes.
-    const unsigned headSize = whole.size + 1 + minutes.size;
-    const std::uint64_t head =
-        whole.bytes | std::uint64_t{':'} << (8 * whole.size) | minutes.bytes << (8 * (whole.size + 1));
+    const unsigned headSize = whole.size + 1 + minutesSize;
+    const std::uint64_t head = whole.bytes | std::uint64_t{':'} << (8 * whole.size) | minutes << (8 * (whole.size + 1));
     const std::uint64_t tail = '.' | (digits | sixZeros) << 8;
     const std::uint64_t first = head | tail << (8 * headSize);  // bytes 0 to 7
-    const std::uint64_t second = tail >> (64 - 8 * headSize);   // bytes 8 to 15: headSize is 3 to 7
+    const std::uint64_t second = tail >> (64 - 8 * headSize);   // bytes 8 to 15: headSize is 3 to 6
     // Trailing zeros, the zero bytes above the last digit that is not one,
     // but for the one after the '.'.
     constexpr int unusedBits = 16;
@@ -189,7 +202,7 @@ void formatDM(double v, CoordinateField& field)
     if (v >= 0 && v < 1000 && !std::signbit(v)) {
         const auto degrees = static_cast<unsigned>(v);
         if (const auto millionths = millionthsOf((v - degrees) * 60))
-            return formatSmallDM(degrees, *millionths, field);
+            return formatSmallDM(degrees, static_cast<std::uint32_t>(*millionths), field);  // below maxFastMinutes
     }
     std::array<char, maxDMText> text;
     std::memset(text.data(), 0, field.size());  // the whole width is read
@@ -199,7 +212,7 @@ void formatDM(double v, CoordinateField& field)
 void formatMicrodegrees(std::uint32_t microdegrees, CoordinateField& field)
 {
     constexpr std::uint32_t minute = 60;
-    formatSmallDM(microdegrees / million, std::uint64_t{microdegrees % million} * minute, field);
+    formatSmallDM(microdegrees / million, microdegrees % million * minute, field);
 }
 
 std::string formatDM(double v)

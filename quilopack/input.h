@@ -5,19 +5,21 @@
 //
 // The file is read in large blocks, so a file of a few megabytes takes a few
 // system calls; each block is cleaned of CR bytes and cut at a Ctrl-Z once,
-// and its pieces are handed out in place.
+// and its pieces are handed out in place. The buffer is taken once at its
+// largest and never cleared: only the pages the blocks reach are touched, so
+// a short input costs little, and a long one no copies as the blocks grow.
 #pragma once
 
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 class CsvInput {
 public:
     static constexpr std::size_t maxPiece = 84;
-    // Bytes read from the stream at a time: the first read is small, so a
-    // short input costs little, and each later one doubles up to blockSize.
+    // Bytes read from the stream at a time: the first read is small, and each
+    // later one doubles up to blockSize.
     static constexpr std::size_t firstBlockSize = 1 << 12;
     static constexpr std::size_t blockSize = 1 << 18;
     // Readable bytes after every piece, so that its fields are read in place.
@@ -40,7 +42,9 @@ private:
     void fill();
 
     std::istream& in_;
-    std::vector<char> buffer_;  // the unread part of the last block, then the next block
+    // The unread part of the last block, then the next block and padding
+    // zeros; taken at the first fill.
+    std::unique_ptr<char[]> buffer_;
     std::size_t readSize_ = firstBlockSize;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

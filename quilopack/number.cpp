@@ -131,6 +131,24 @@ std::optional<std::size_t> plainDot(const char* text, std::size_t size)
     return dot;
 }
 
+// The value of the first places digits at text, at most six, as six decimal
+// places: those past them count as zeros. Eight bytes are read. The digits
+// go into the top six bytes of a word, a digit a byte, the first lowest;
+// then each step joins neighbouring groups of digits, pairs, fours and the
+// eight, each group once multiplied by its power of ten, all groups at once.
+std::uint32_t sixPlaces(const char* text, std::size_t places)
+{
+    static_assert(maxMicroFraction == 6);
+    std::uint64_t word;
+    std::uint64_t keep;
+    std::memcpy(&word, text, sizeof word);
+    std::memcpy(&keep, fieldcopy::keepMask.data() + fieldcopy::widest - places, sizeof keep);
+    word = ((word ^ 0x3030303030303030U) & keep) << 16;  // two leading zeros, then the six places
+    word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFU;
+    word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFU;
+    return static_cast<std::uint32_t>(word * 10000 + (word >> 32));
+}
+
 }  // namespace
 
 Number parseField(const CoordinateField& field, std::size_t size)
@@ -160,13 +178,8 @@ std::uint32_t microdegrees(const char* text, std::size_t size)
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < *dot; ++i)
         value = value * 10 + digitValue(text[i]);
-    // Six fraction places, those past the text as zeros: the digit is taken
-    // only where it is the text's.
-    for (std::size_t i = *dot + 1; i < *dot + 1 + maxMicroFraction; ++i) {
-        const unsigned digit = digitValue(text[i]);
-        value = value * 10 + (i < size ? digit : 0);
-    }
-    return value;
+    const std::size_t places = size - std::min(*dot + 1, size);
+    return value * 1'000'000 + sixPlaces(text + *dot + 1, places);
 }
 
 std::optional<char> invalidCharacter(std::string_view str)

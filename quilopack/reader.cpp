@@ -91,36 +91,19 @@ LineFields::LineFields(std::string_view line) : size_(std::min(line.size(), maxL
     text_ = copy_.data();
     std::copy_n(line.begin(), size_, copy_.begin());
     std::fill_n(copy_.begin() + static_cast<std::ptrdiff_t>(size_), padding, '\0');
-    findCommas();
 }
 
-LineFields::LineFields(std::string_view line, Padded) : text_(line.data()), size_(std::min(line.size(), maxLine))
-{
-    findCommas();
-}
-
-void LineFields::findCommas()
-{
-    // Per 8-byte word: a byte is a comma where its XOR with commas is zero;
-    // the top bit of each such byte, set without carries from its neighbours,
-    // is then gathered into one bit per byte.
-    constexpr std::uint64_t gather = 0x0102040810204080U;
-    for (std::size_t w = 0; w * 8 < size_; ++w) {
-        const std::uint64_t word = bytewords::loadLittle(text_ + w * 8);  // byte k of the text in bits 8k to 8k + 7
-        const std::uint64_t commas = bytewords::zeroBytes(word ^ bytewords::eachByte(','));  // 0x80 in each comma
-        const std::uint64_t bits = (commas >> 7) * gather >> 56;
-        commas_[w / 8] |= bits << (w % 8 * 8);
-    }
-}
+LineFields::LineFields(std::string_view line, Padded) : text_(line.data()), size_(std::min(line.size(), maxLine)) {}
 
 std::size_t LineFields::nextComma(std::size_t ptr) const
 {
-    for (std::size_t w = ptr / 64; w < commas_.size(); ++w) {
-        std::uint64_t m = commas_[w];
-        if (w == ptr / 64)
-            m &= ~std::uint64_t{0} << (ptr % 64);
-        if (m != 0)
-            return std::min(w * 64 + static_cast<std::size_t>(std::countr_zero(m)), size_);  // past it: the next line's
+    // Per 8-byte word: a byte is a comma where its XOR with commas is zero.
+    for (std::size_t at = ptr; at < size_; at += 8) {
+        const std::uint64_t word = bytewords::loadLittle(text_ + at);  // byte k of the text in bits 8k to 8k + 7
+        const std::uint64_t commas = bytewords::zeroBytes(word ^ bytewords::eachByte(','));  // 0x80 in each comma
+        // A comma at or past size_ is the next line's.
+        if (commas != 0)
+            return std::min(at + static_cast<std::size_t>(std::countr_zero(commas)) / 8, size_);
     }
     return size_;
 }
@@ -193,6 +176,8 @@ void storeFields(Reader& r, const LineFields& fields, std::string_view shown, bo
     else
         inputError(r, dls.empty() ? '\0' : dls.front());
     ++r.numberRecords;
+    if (kept)
+        ++r.firstBytes[static_cast<pdb::Byte>(rec.name[0])];
 }
 
 }  // namespace
@@ -234,12 +219,9 @@ void storeEncodedLine(Reader& r, std::string_view line, charset::Handheld& h)
     }
 }
 
-}  // namespace
-
-bool storeRecords(std::istream& inFile, Reader& r)
+// Stores every line of the file; false on a read error.
+bool storeAllLines(std::istream& inFile, Reader& r)
 {
-    r.numberRecords = pdb::leadingRecords;
-    stages::enter(stages::Stage::parse);
     CsvInput lines(inFile);
     std::string_view piece;
     std::string line;
@@ -269,12 +251,23 @@ bool storeRecords(std::istream& inFile, Reader& r)
             line.erase(0, byteOrderMark.size());
         storeEncodedLine(r, line, converted);
     }
+    return !lines.failed();
+}
+
+}  // namespace
+
+bool storeRecords(std::istream& inFile, Reader& r)
+{
+    r.numberRecords = pdb::leadingRecords;
+    stages::enter(stages::Stage::parse);
+    // The input's buffer is given back before the sort takes room of its own.
+    const bool read = storeAllLines(inFile, r);
     if (r.sortP) {
         stages::enter(stages::Stage::sort);
-        r.order = nameOrder(r.records);
+        r.order = nameOrder(r.records, r.firstBytes);
     }
     stages::enter(stages::Stage::other);
-    return !lines.failed();
+    return read;
 }
 
 std::vector<pdb::LocationRecord> recordsInOrder(const Reader& r)

@@ -3,6 +3,7 @@
 
 #include "fieldcopy.h"
 #include "pdb.h"
+#include "sort.h"
 
 #include <algorithm>
 #include <array>
@@ -24,14 +25,15 @@ struct Reader {
     bool parseError = false;
     std::size_t numberRecords = pdb::leadingRecords;  // leading records plus every kept line
     std::vector<pdb::LocationRecord> records;         // at most pdb::maxLocations are kept, in input order
+    FirstByteCounts firstBytes{};                     // of the names of records
     std::vector<pdb::RecordIndex> order;              // when sorted: the indexes of records in name order
     std::string_view inputStr;                        // the current line for reports, while it is read
     std::ostream& out;
 };
 
 // A line of at most one piece, split at its commas. A field is copied in its
-// whole width with no test per byte, and the line's commas are all found in
-// one pass, eight bytes at a time; so bytes past the line's end are read.
+// whole width with no test per byte, and each field's comma is found eight
+// bytes at a time; so bytes past the line's end are read.
 // Text that has padding readable bytes after it is read where it stands;
 // other text is copied into zeroed room first.
 class LineFields {
@@ -78,14 +80,11 @@ public:
 
 private:
     static constexpr std::size_t widest = fieldcopy::widest;
-    // Marks the commas of the text.
-    void findCommas();
     // The first comma from ptr on, or size_.
     std::size_t nextComma(std::size_t ptr) const;
 
     std::array<char, maxLine + padding> copy_;  // a copied line, then zeros
     const char* text_;                          // the line, copied or in place
-    std::array<std::uint64_t, 2> commas_{};     // bit i of the pair: byte i is a comma; past size_ ignored
     std::size_t size_;
 };
 

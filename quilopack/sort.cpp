@@ -84,7 +84,7 @@ std::size_t sharedBytes(std::span<const SortKey> keys)
 constexpr std::size_t fewKeys = 32;
 
 // A count or a position for each value of a byte.
-using Buckets = std::array<std::uint32_t, 256>;
+using Buckets = FirstByteCounts;
 
 // Where each bucket starts, after those before it.
 Buckets starts(const Buckets& counts)
@@ -98,28 +98,20 @@ Buckets starts(const Buckets& counts)
     return at;
 }
 
-void radixSort(std::span<SortKey> keys, std::size_t byte);
-// Sorts each bucket, of the given counts in turn, from the given byte on.
-void sortBuckets(std::span<SortKey> keys, const Buckets& counts, std::size_t byte);
+// Keys that a pass places through a scratch array rather than by swaps: the
+// swaps each wait on a branch on the key's bucket, mispredicted about half
+// the time, where copying out and back takes none. A larger set is placed
+// in place, so the scratch stays small (256 KB) and in the cache.
+constexpr std::size_t scratchKeys = 1 << 14;
 
-// Sorts keys whose names agree before the given byte. The bytes they all
-// share are skipped; a pass then places them by the first byte that differs
-// into buckets, in place, each key swapped straight into its own, and each
-// bucket is sorted on from the next byte. The cost grows with the number of
-// passes, at most one a byte, not with how many names share a prefix.
-void radixSort(std::span<SortKey> keys, std::size_t byte)
+void radixSort(std::span<SortKey> keys, std::size_t byte, std::span<SortKey> scratch);
+// Sorts each bucket, of the given counts in turn, from the given byte on.
+void sortBuckets(std::span<SortKey> keys, const Buckets& counts, std::size_t byte, std::span<SortKey> scratch);
+
+// Places the keys into the buckets of their given byte, each key swapped
+// straight into its own.
+void placeInPlace(std::span<SortKey> keys, const Buckets& counts, std::size_t byte)
 {
-    if (keys.size() >= fewKeys)
-        byte = std::max(byte, sharedBytes(keys));
-    if (byte == keyBytes)
-        return;  // ordered by the rest of their names in orderByTails
-    if (keys.size() < fewKeys) {
-        std::sort(keys.begin(), keys.end());
-        return;
-    }
-    Buckets counts{};
-    for (const auto& key : keys)
-        ++counts[nameByte(key, byte)];
     // Where each bucket's next key goes, and where the bucket ends.
     Buckets next = starts(counts);
     Buckets end;
@@ -134,14 +126,47 @@ void radixSort(std::span<SortKey> keys, std::size_t byte)
                 std::swap(keys[next[b]], keys[next[to]++]);
         }
     }
-    sortBuckets(keys, counts, byte + 1);
 }
 
-void sortBuckets(std::span<SortKey> keys, const Buckets& counts, std::size_t byte)
+// The same through scratch, which holds at least as many keys.
+void placeThrough(std::span<SortKey> keys, const Buckets& counts, std::size_t byte, std::span<SortKey> scratch)
+{
+    Buckets next = starts(counts);
+    for (const auto& key : keys)
+        scratch[next[nameByte(key, byte)]++] = key;
+    std::copy_n(scratch.begin(), keys.size(), keys.begin());
+}
+
+// Sorts keys whose names agree before the given byte. The bytes they all
+// share are skipped; a pass then places them by the first byte that differs
+// into buckets, and each bucket is sorted on from the next byte. The cost
+// grows with the number of passes, at most one a byte, not with how many
+// names share a prefix.
+void radixSort(std::span<SortKey> keys, std::size_t byte, std::span<SortKey> scratch)
+{
+    if (keys.size() >= fewKeys)
+        byte = std::max(byte, sharedBytes(keys));
+    if (byte == keyBytes)
+        return;  // ordered by the rest of their names in orderByTails
+    if (keys.size() < fewKeys) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    Buckets counts{};
+    for (const auto& key : keys)
+        ++counts[nameByte(key, byte)];
+    if (keys.size() <= scratch.size())
+        placeThrough(keys, counts, byte, scratch);
+    else
+        placeInPlace(keys, counts, byte);
+    sortBuckets(keys, counts, byte + 1, scratch);
+}
+
+void sortBuckets(std::span<SortKey> keys, const Buckets& counts, std::size_t byte, std::span<SortKey> scratch)
 {
     for (std::size_t b = 0, from = 0; b < counts.size(); from += counts[b], ++b) {
         if (counts[b] > 1)
-            radixSort(keys.subspan(from, counts[b]), byte);
+            radixSort(keys.subspan(from, counts[b]), byte, scratch);
     }
 }
 
@@ -165,20 +190,20 @@ void orderByTails(std::span<SortKey> keys, const std::vector<pdb::LocationRecord
 
 }  // namespace
 
-std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& records)
+std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& records,
+                                        const FirstByteCounts& firstBytes)
 {
     // The first pass places each key straight into the bucket of its first
-    // byte as it is made, counted beforehand, rather than swapping it there:
-    // the swaps each wait on the one before.
-    Buckets counts{};
-    for (const auto& rec : records)
-        ++counts[static_cast<pdb::Byte>(rec.name[0])];
-    Buckets next = starts(counts);
+    // byte as it is made, rather than swapping it there: the swaps each wait
+    // on the one before.
+    Buckets next = starts(firstBytes);
     const auto storage = std::make_unique_for_overwrite<SortKey[]>(records.size());
     const std::span keys(storage.get(), records.size());
     for (std::uint32_t i = 0; i < records.size(); ++i)
         keys[next[static_cast<pdb::Byte>(records[i].name[0])]++] = sortKey(records[i], i);
-    sortBuckets(keys, counts, 1);
+    const std::size_t scratchSize = std::min(records.size(), scratchKeys);
+    const auto scratch = std::make_unique_for_overwrite<SortKey[]>(scratchSize);
+    sortBuckets(keys, firstBytes, 1, std::span(scratch.get(), scratchSize));
     orderByTails(keys, records);
     std::vector<pdb::RecordIndex> order(keys.size());
     std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return line(key); });

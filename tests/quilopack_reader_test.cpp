@@ -629,14 +629,11 @@ TEST(quilopackStoreRecords, SortsManyLinesByNameThenNewestFirst)
     EXPECT_EQ(seen, std::vector<int>(lines, 1));
 }
 
-// Random names over a small alphabet, so that they share prefixes of every
-// length, with equal names and names cut to 17 characters: the order is that
-// of a plain sort on the bytes, equal names newest first.
-TEST(quilopackStoreRecords, SortsRandomNamesAsAPlainSortDoes)
+// The check of the test below on a file of the given number of lines.
+void sortsRandomNamesAsAPlainSortDoes(std::size_t lines)
 {
     std::mt19937_64 random(17);
     const std::string alphabet = "ab\xe9";
-    const std::size_t lines = 5000;
     std::string csv;
     std::vector<std::pair<std::string, int>> want;  // name as stored, line
     for (std::size_t i = 0; i < lines; ++i) {
@@ -656,6 +653,19 @@ TEST(quilopackStoreRecords, SortsRandomNamesAsAPlainSortDoes)
     for (std::size_t i = 0; i < lines; ++i) {
         ASSERT_EQ(std::string(pdb::fieldText(records[i].name)), want[i].first) << "at " << i;
         ASSERT_EQ(std::string(pdb::fieldText(records[i].lat)), std::to_string(want[i].second)) << "at " << i;
+    }
+}
+
+// Random names over a small alphabet, so that they share prefixes of every
+// length, with equal names and names cut to 17 characters: the order is that
+// of a plain sort on the bytes, equal names newest first. The larger file has
+// more names starting with one byte than the sort places through its scratch
+// room at a time, so that they are placed by swaps.
+TEST(quilopackStoreRecords, SortsRandomNamesAsAPlainSortDoes)
+{
+    for (const std::size_t lines : {5000, 40000}) {
+        SCOPED_TRACE(lines);
+        sortsRandomNamesAsAPlainSortDoes(lines);
     }
 }
 
