@@ -174,6 +174,20 @@ inline ShortText shortText(std::string_view text)
     return s;
 }
 
+// The closing quote of a plain attribute value whose opening quote is at
+// `quote`: a value of one byte or more that ends at a matching quote before
+// any byte that stops a plain value. nullptr for any other.
+inline const char* plainValueEnd(const char* quote)
+{
+    if (*quote != '"' && *quote != '\'')
+        return nullptr;
+    // A number, the common value, ends at its closing quote.
+    const char* end = skipNumber(quote + 1);
+    if (*end != *quote)
+        end = scanTo(end, valueStop);
+    return *end == *quote && end > quote + 1 ? end : nullptr;
+}
+
 // The byte after an end tag whose name starts at `from`: past its first '>',
 // or, when a '<' comes first (not well-formed), at that '<'. `start` is the
 // name of the start tag as written, followed by '>': an end tag that repeats

@@ -223,22 +223,12 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
         }
         while ((classOf(*q) & space) != 0)
             ++q;
-        const char quote = *q;
-        if (quote != '"' && quote != '\'')
+        const char* end = plainValueEnd(q);
+        if (!end)
             return false;
-        const char* start = ++q;
-        q = scanTo(skipNumber(q), valueStop);
-        if (*q != quote || q == start)
-            return false;
-        if (value) {
-            value->inBlock = start;
-            value->size = static_cast<std::size_t>(q - start);
-            value->moreText = false;
-            value->present = true;
-            value->closed = true;
-            value->plain = true;
-        }
-        ++q;
+        if (value)
+            value->setPlain(q + 1, end);
+        q = end + 1;
     }
 }
 

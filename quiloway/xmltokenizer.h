@@ -64,6 +64,16 @@ struct AttributeValue {
     bool plain = false;     // printable ASCII as written, without white space, commas or references
 
     std::string_view text() const { return {inBlock ? inBlock : bytes.data(), size}; }
+    // The value is the plain text [from, to) of the block, left there.
+    void setPlain(const char* from, const char* to)
+    {
+        inBlock = from;
+        size = static_cast<std::size_t>(to - from);
+        moreText = false;
+        present = true;
+        closed = true;
+        plain = true;
+    }
 };
 
 // Where the input ended before a construct was complete.
@@ -290,31 +300,17 @@ inline bool XmlTokenizer::quickStartTag(const xmlbytes::ShortText& name)
         if (!keys[i].written.at(q))
             return false;
         q += keys[i].written.size;
-        const char quote = *q;
-        if (quote != '"' && quote != '\'')
+        const char* end = plainValueEnd(q);
+        if (!end)
             return false;
-        const char* start = ++q;
-        // A number, the common value, ends at its closing quote.
-        q = skipNumber(q);
-        if (*q != quote)
-            q = scanTo(q, valueStop);
-        if (*q != quote || q == start)
-            return false;
-        found[2 * i] = start;
-        found[2 * i + 1] = q;
-        ++q;
+        found[2 * i] = q + 1;
+        found[2 * i + 1] = end;
+        q = end + 1;
     }
     if (*q != '>')
         return false;
-    for (std::size_t i = 0; i < count; ++i) {
-        AttributeValue& value = *keys[i].value;
-        value.inBlock = found[2 * i];
-        value.size = static_cast<std::size_t>(found[2 * i + 1] - found[2 * i]);
-        value.moreText = false;
-        value.present = true;
-        value.closed = true;
-        value.plain = true;
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        keys[i].value->setPlain(found[2 * i], found[2 * i + 1]);
     token_.at = tag;
     p_ = q + 1;
     return true;
