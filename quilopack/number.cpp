@@ -173,12 +173,14 @@ std::uint32_t microdegrees(const char* text, std::size_t size)
     if constexpr (std::endian::native != std::endian::little)
         return noMicrodegrees;
     const auto dot = plainDot(text, size);
-    if (!dot || *dot > maxMicroWhole || size - std::min(*dot + 1, size) > maxMicroFraction)
+    if (!dot || *dot > maxMicroWhole)
+        return noMicrodegrees;
+    const std::size_t places = size - std::min(*dot + 1, size);
+    if (places > maxMicroFraction)
         return noMicrodegrees;
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < *dot; ++i)
         value = value * 10 + digitValue(text[i]);
-    const std::size_t places = size - std::min(*dot + 1, size);
     return value * 1'000'000 + sixPlaces(text + *dot + 1, places);
 }
 
