@@ -1,0 +1,84 @@
+// Reading and writing only: what quiloway and quilodump do with their files,
+// without looking at a byte of the input. It reads INPUT through an ifstream
+// in blocks of 256 KB, as the programs do, and writes OUTPUT_BYTES bytes of it
+// through an OutputFile (unnamed temporary file, sync, rename, directory
+// sync) in writes of 64 KB, spread over the input as a converter's output is.
+// It links the same C++ runtime as the programs, so their start-up is in it
+// too. bench/run times it beside cat: the part of a program's time that no
+// faster parser can take away.
+//
+// Usage: io_floor INPUT OUTPUT OUTPUT_BYTES
+#include "outputfile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t blockSize = 1 << 18;
+constexpr std::size_t writeSize = 1 << 16;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::cerr << "usage: io_floor INPUT OUTPUT OUTPUT_BYTES\n";
+        return 2;
+    }
+    const std::string_view bytesArg = argv[3];
+    unsigned long long outputBytes = 0;
+    if (std::from_chars(bytesArg.data(), bytesArg.data() + bytesArg.size(), outputBytes).ptr !=
+        bytesArg.data() + bytesArg.size()) {
+        std::cerr << "io_floor: OUTPUT_BYTES must be a number: " << bytesArg << '\n';
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
+    if (!in) {
+        std::cerr << "io_floor: cannot open " << argv[1] << '\n';
+        return 1;
+    }
+    const auto inputBytes = static_cast<unsigned long long>(in.tellg());
+    in.seekg(0);
+    OutputFile out(argv[2]);
+    if (!out.isOpen()) {
+        std::cerr << "io_floor: cannot create " << argv[2] << '\n';
+        return 1;
+    }
+
+    std::vector<char> block(blockSize);
+    std::vector<char> pending(writeSize);
+    std::size_t held = 0;
+    unsigned long long read = 0, written = 0;
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        const auto n = static_cast<std::size_t>(in.gcount());
+        read += n;
+        // The output's share of the input read so far, taken from this block.
+        const unsigned long long due = inputBytes == 0 ? outputBytes : outputBytes * read / inputBytes;
+        std::size_t share = static_cast<std::size_t>(std::min<unsigned long long>(due - written, n));
+        written += share;
+        for (const char* from = block.data(); share > 0;) {
+            const std::size_t part = std::min(share, pending.size() - held);
+            std::memcpy(pending.data() + held, from, part);
+            held += part;
+            from += part;
+            share -= part;
+            if (held == pending.size()) {
+                out.stream().write(pending.data(), static_cast<std::streamsize>(held));
+                held = 0;
+            }
+        }
+    }
+    out.stream().write(pending.data(), static_cast<std::streamsize>(held));
+    if (in.bad()) {
+        std::cerr << "io_floor: cannot read " << argv[1] << '\n';
+        return 1;
+    }
+    return out.commit(std::cerr) ? 0 : 1;
+}
