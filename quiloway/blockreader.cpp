@@ -23,8 +23,20 @@ std::string declaredEncoding(std::string_view start)
     if (close == std::string_view::npos)
         return {};
     std::string_view decl = start.substr(0, close);
-    const std::size_t at = decl.find("encoding");
-    if (at == std::string_view::npos)
+    // The word outside the quoted values: inside one (version="1.encoding")
+    // it is not the name.
+    std::size_t at = 0;
+    for (char quote = 0; at < decl.size(); ++at) {
+        if (quote != 0) {
+            if (decl[at] == quote)
+                quote = 0;
+        } else if (decl[at] == '"' || decl[at] == '\'') {
+            quote = decl[at];
+        } else if (decl.substr(at).starts_with("encoding")) {
+            break;
+        }
+    }
+    if (at == decl.size())
         return {};
     decl.remove_prefix(at + 8);
     while (!decl.empty() && isSpace(decl.front()))

@@ -463,6 +463,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    .gpx = "\xef\xbb\xbf<?xml version=\"1.0\"" + std::string(982, ' ') +
                                           "encoding=\"ISO-8859-1\"?>\n<gpx>" + cafe + "</gpx>",
                                    .csv = "Caf\xc3\xa9 \xc2\x80 5,1,N,2,E,,0,W,0\n"},
+                      // The word in another pseudo-attribute's value is not the encoding's name.
+                      EncodingCase{.name = "the word encoding in the version",
+                                   .gpx = "<?xml version=\"1.encoding0\" encoding=\"ISO-8859-1\"?>\n<gpx>" + cafe +
+                                          "</gpx>",
+                                   .csv = "Caf\xc3\xa9 \xc2\x80 5,1,N,2,E,,0,W,0\n"},
                       EncodingCase{.name = "windows-1252",
                                    .gpx = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<gpx>" + cafe + "</gpx>",
                                    .csv = "Caf\xc3\xa9 \xe2\x82\xac 5,1,N,2,E,,0,W,0\n"}),
