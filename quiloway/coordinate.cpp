@@ -26,9 +26,7 @@ bool takeOtherCoordinate(const AttributeValue& value, char positive, char negati
     if (!value.moreText)
         while (!text.empty() && isXmlSpace(text.back()))
             text.remove_suffix(1);
-    const char hemisphere = text.starts_with('-') ? negative : positive;
-    if (text.starts_with('-') || text.starts_with('+'))
-        text.remove_prefix(1);
+    const char hemisphere = takeSign(text, positive, negative);
     text = firstChars(text, pdb::maxCoordinate);
     if (text.empty())
         return false;

@@ -23,6 +23,15 @@ struct Coordinate {
     std::string_view text() const { return {bytes.data(), size}; }
 };
 
+// The hemisphere that the sign at the start of text gives, the sign dropped.
+inline char takeSign(std::string_view& text, char positive, char negative)
+{
+    const char sign = text.empty() ? '\0' : text.front();
+    if (sign == '-' || sign == '+')
+        text.remove_prefix(1);
+    return sign == '-' ? negative : positive;
+}
+
 // A value that is not plain, as takeCoordinate() takes it.
 bool takeOtherCoordinate(const AttributeValue& value, char positive, char negative, Coordinate& to);
 
@@ -36,16 +45,11 @@ inline bool takeCoordinate(const AttributeValue& value, char positive, char nega
     static_assert(BlockReader::padding >= paddedCopy && AttributeValue::maxValue >= paddedCopy + 1);
     if (!value.present || !value.plain)
         return takeOtherCoordinate(value, positive, negative, to);
-    const char* text = value.text().data();
-    std::size_t size = value.size;
-    to.hemisphere = *text == '-' ? negative : positive;
-    if (*text == '-' || *text == '+') {
-        ++text;
-        --size;
-    }
-    if (size == 0)
+    std::string_view text = value.text();
+    to.hemisphere = takeSign(text, positive, negative);
+    if (text.empty())
         return false;
-    to.size = std::min(size, pdb::maxCoordinate);
-    copyPadded(to.bytes.data(), text, to.size);
+    to.size = std::min(text.size(), pdb::maxCoordinate);
+    copyPadded(to.bytes.data(), text.data(), to.size);
     return true;
 }

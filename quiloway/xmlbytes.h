@@ -47,6 +47,14 @@ inline constexpr std::array<std::uint8_t, 256> byteClasses = [] {
 
 inline std::uint8_t classOf(char c) { return byteClasses[static_cast<unsigned char>(c)]; }
 
+// The first byte from `from` on that is not white space.
+inline const char* skipSpaces(const char* from)
+{
+    while ((classOf(*from) & space) != 0)
+        ++from;
+    return from;
+}
+
 inline bool isNameEnd(int c) { return c < 0 || (classOf(static_cast<char>(c)) & nameEnd) != 0; }
 
 // The first byte from `from` on whose class is one of `classes`.

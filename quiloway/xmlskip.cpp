@@ -14,8 +14,7 @@ const char* skipAttributes(const char* from, bool& selfClosing)
 {
     const char* q = from;
     for (;;) {
-        while ((classOf(*q) & space) != 0)
-            ++q;
+        q = skipSpaces(q);
         selfClosing = *q == '/' && q[1] == '>';
         if (*q == '>' || selfClosing)
             return q + (selfClosing ? 2 : 1);
@@ -23,12 +22,10 @@ const char* skipAttributes(const char* from, bool& selfClosing)
         q = tagName(q).end;
         if (q == name)
             return nullptr;
-        while ((classOf(*q) & space) != 0)
-            ++q;
+        q = skipSpaces(q);
         if (*q++ != '=')
             return nullptr;
-        while ((classOf(*q) & space) != 0)
-            ++q;
+        q = skipSpaces(q);
         const char quote = *q++;
         if (quote != '"' && quote != '\'')
             return nullptr;

@@ -190,8 +190,7 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
     for (const Key* key = keys; key != keysEnd; ++key)
         key->value->present = false;
     for (;;) {
-        while ((classOf(*q) & space) != 0)
-            ++q;
+        q = skipSpaces(q);
         if (*q == '>' || (*q == '/' && q[1] == '>')) {
             const bool selfClosing = *q == '/';
             token = Token{TokenKind::startTag, name, selfClosing};
@@ -215,14 +214,12 @@ bool XmlTokenizer::quickAttributes(const char* q, std::string_view name, Token& 
             for (const Key* key = keys; key != keysEnd; ++key)
                 if (sameName(written, attributeNames_[static_cast<std::size_t>(key - keys)]))
                     value = key->value;
-            while ((classOf(*q) & space) != 0)
-                ++q;
+            q = skipSpaces(q);
             if (*q != '=')
                 return false;
             ++q;
         }
-        while ((classOf(*q) & space) != 0)
-            ++q;
+        q = skipSpaces(q);
         const char* end = plainValueEnd(q);
         if (!end)
             return false;

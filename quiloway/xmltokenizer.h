@@ -294,9 +294,7 @@ inline bool XmlTokenizer::quickStartTag(const xmlbytes::ShortText& name)
     for (std::size_t i = 0; i < count; ++i) {
         if ((classOf(*q) & space) == 0)
             return false;
-        do
-            ++q;
-        while ((classOf(*q) & space) != 0);
+        q = skipSpaces(q + 1);
         if (!keys[i].written.at(q))
             return false;
         q += keys[i].written.size;
