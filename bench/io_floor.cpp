@@ -55,12 +55,12 @@ int main(int argc, char** argv)
     std::vector<char> block(blockSize);
     std::vector<char> pending(writeSize);
     std::size_t held = 0;
-    unsigned long long read = 0, written = 0;
+    unsigned long long readSoFar = 0, written = 0;
     while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
         const auto n = static_cast<std::size_t>(in.gcount());
-        read += n;
+        readSoFar += n;
         // The output's share of the input read so far, taken from this block.
-        const unsigned long long due = inputBytes == 0 ? outputBytes : outputBytes * read / inputBytes;
+        const unsigned long long due = inputBytes == 0 ? outputBytes : outputBytes * readSoFar / inputBytes;
         std::size_t share = static_cast<std::size_t>(std::min<unsigned long long>(due - written, n));
         written += share;
         for (const char* from = block.data(); share > 0;) {
