@@ -1,8 +1,6 @@
 #include "database.h"
 
-#include "formatter.h"
 #include "pdb.h"
-#include "stages.h"
 
 #include <array>
 #include <cstddef>
@@ -12,14 +10,6 @@
 namespace {
 
 constexpr std::size_t offsetSize = 4;  // the first list entry's data offset
-// Records read at a time into one buffer, and the room for CSV lines in
-// another, where they gather until the next line might not fit and are then
-// written as one block. Both are reused, so memory stays the same whatever the
-// file's size, and small: each fresh page costs more than converting
-// the records it holds. Every block but the last is at least the output
-// file's own 64 KiB buffer, so it goes to the file without being copied there.
-constexpr std::size_t recordsPerBlock = 512;
-constexpr std::size_t csvBlockSize = 64 * 1024 + maxCsvLine;
 
 enum class Read { complete, shortFile, error };
 
@@ -58,41 +48,24 @@ DatabaseError findRecords(std::istream& db, std::string& storedName)
     return DatabaseError::none;
 }
 
-DatabaseError copyRecords(std::istream& db, std::ostream& csv)
+DatabaseError readRecords(std::istream& db, const RecordBlock& use)
 {
-    // Left uninitialised: each read fills the records it returns, and each
-    // line is written before it is sent, so a small file touches little of
-    // either buffer.
+    // Left uninitialised: each read fills the records it returns, so a small
+    // file touches little of the buffer. It is reused, so memory stays the
+    // same whatever the file's size.
     const auto recordStore = std::make_unique_for_overwrite<pdb::LocationRecord[]>(recordsPerBlock);
-    const auto lineStore = std::make_unique_for_overwrite<char[]>(csvBlockSize);
     const std::span records(recordStore.get(), recordsPerBlock);
-    const std::span lines(lineStore.get(), csvBlockSize);
-    std::size_t used = 0;  // bytes of lines filled
-    const auto writeLines = [&] {
-        stages::enter(stages::Stage::write);
-        csv.write(lines.data(), static_cast<std::streamsize>(used));
-        used = 0;
-        stages::enter(stages::Stage::convert);
-    };
-    while (db && csv) {
-        stages::enter(stages::Stage::read);
+    while (db) {
         // Straight into the records: their bytes are the file's.
         db.read(reinterpret_cast<char*>(records.data()),
                 static_cast<std::streamsize>(records.size() * pdb::recordSize));
         if (db.bad())
             return DatabaseError::readFailed;
         const auto got = static_cast<std::size_t>(db.gcount());
-        stages::enter(stages::Stage::convert);
-        for (const pdb::LocationRecord& rec : records.first(got / pdb::recordSize)) {
-            if (lines.size() - used < maxCsvLine)
-                writeLines();
-            used = static_cast<std::size_t>(convertToCsv(rec, lines.data() + used) - lines.data());
-        }
-        if (got % pdb::recordSize != 0) {
-            writeLines();
+        if (!use(records.first(got / pdb::recordSize)))
+            return DatabaseError::none;
+        if (got % pdb::recordSize != 0)
             return DatabaseError::truncated;
-        }
     }
-    writeLines();
     return DatabaseError::none;
 }

@@ -2,8 +2,11 @@
 // file holds them whole.
 #pragma once
 
+#include "pdb.h"
+
+#include <functional>
 #include <istream>
-#include <ostream>
+#include <span>
 #include <string>
 
 // What reading a database file can run into.
@@ -19,5 +22,13 @@ enum class DatabaseError {
 // location record; storedName gets the database name stored in the header.
 DatabaseError findRecords(std::istream& db, std::string& storedName);
 
-// Writes every whole record from db's position to its end as CSV lines.
-DatabaseError copyRecords(std::istream& db, std::ostream& csv);
+// Records read at a time: each block is handed on before the next is read.
+constexpr std::size_t recordsPerBlock = 512;
+
+// Takes the records of one block; false stops the reading.
+using RecordBlock = std::function<bool(std::span<const pdb::LocationRecord>)>;
+
+// Reads every whole record from db's position to its end, a block at a time,
+// and hands each block to use; truncated when the file ends inside a record
+// (the whole records before it are handed on first).
+DatabaseError readRecords(std::istream& db, const RecordBlock& use);

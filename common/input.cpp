@@ -1,7 +1,7 @@
 #include "input.h"
 
 #include "charset.h"
-#include "stages.h"
+#include "readstages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,7 +29,7 @@ CsvInput::CsvInput(std::istream& in) : in_(in) {}
 // Keeps the unread bytes, less than a piece, and reads a block after them.
 void CsvInput::fill()
 {
-    stages::enter(stages::Stage::read);
+    stagetimes::enter(readstages::read);
     const std::size_t kept = end_ - pos_;
     if (!buffer_)
         buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize);
@@ -42,7 +42,7 @@ void CsvInput::fill()
     if (got < readSize_)
         done_ = true;
     readSize_ = std::min(2 * readSize_, blockSize);
-    stages::enter(stages::Stage::parse);
+    stagetimes::enter(readstages::parse);
 
     pos_ = 0;
     end_ = find(buffer, kept, kept + got, ctrlZ);
@@ -65,6 +65,7 @@ bool CsvInput::next(std::string_view& piece)
     const std::size_t limit = std::min(pos_ + maxPiece, end_);
     const std::size_t lineFeed = find(buffer_.get(), pos_, limit, '\n');
     const std::size_t after = lineFeed < limit ? lineFeed + 1 : limit;
+    lineEnded_ = lineFeed < limit;
     std::size_t textEnd = after;
     if (nul_ < after) {
         textEnd = nul_;

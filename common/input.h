@@ -32,6 +32,10 @@ public:
     // bytes after it.
     bool next(std::string_view& piece);
 
+    // True when the last piece ended at a line feed, even where a NUL byte
+    // ended its text before it.
+    bool lineEnded() const { return lineEnded_; }
+
     // True when the last piece held no byte of 0x80 or above.
     bool ascii() const { return ascii_; }
 
@@ -51,6 +55,7 @@ private:
     std::size_t nul_ = 0;  // the first NUL byte from pos_ on, or end_
     bool blockAscii_ = true;
     bool ascii_ = true;
+    bool lineEnded_ = false;
     bool done_ = false;  // nothing more comes from the stream
     bool failed_ = false;
 };

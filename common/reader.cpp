@@ -5,8 +5,7 @@
 #include "degrees.h"
 #include "input.h"
 #include "number.h"
-#include "sort.h"
-#include "stages.h"
+#include "readstages.h"
 
 #include <algorithm>
 #include <bit>
@@ -25,7 +24,8 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 // A one-character field: its flag byte, or a report. Steps over the character
 // and the comma after it, never past the end of the line.
-std::size_t readFlag(Reader& r, const LineFields& line, std::size_t ptr, char one, char zero, pdb::Byte& flag)
+std::size_t readFlag(Reader& r, const LineFields& line, std::size_t ptr, Field field, char one, char zero,
+                     pdb::Byte& flag)
 {
     const char ch = upper(line.at(ptr));
     if (ch == one)
@@ -33,15 +33,15 @@ std::size_t readFlag(Reader& r, const LineFields& line, std::size_t ptr, char on
     else if (ch == zero)
         flag = 0;
     else
-        inputError(r, ch);
+        inputError(r, field, ch);
     return std::min(ptr + 2, line.size());
 }
 
 // Checks a number field, reporting its invalid character.
-void checkNumber(Reader& r, std::string_view text)
+void checkNumber(Reader& r, Field field, std::string_view text)
 {
     if (const auto invalid = invalidCharacter(text))
-        inputError(r, *invalid);
+        inputError(r, field, *invalid);
 }
 
 // A coordinate as read for its rewriting: its value in millionths of a
@@ -56,7 +56,7 @@ struct Coordinate {
 // value to rewrite it with, or invalidNumber for none. A field read as above
 // invalidNumber is rewritten even where it was reported, as of "0:x", which
 // makes no difference to a run: a report stops it before the database is written.
-Coordinate readCoordinate(Reader& r, const CoordinateField& field, const char* text, std::size_t size)
+Coordinate readCoordinate(Reader& r, Field which, const CoordinateField& field, const char* text, std::size_t size)
 {
     if (!r.decP)
         return {};
@@ -64,7 +64,7 @@ Coordinate readCoordinate(Reader& r, const CoordinateField& field, const char* t
         return {.micro = micro};
     const Number n = parseField(field, size);
     if (!n.valid)
-        inputError(r, n.invalid);
+        inputError(r, which, n.invalid);
     return {.value = n.value};
 }
 
@@ -81,6 +81,8 @@ void convertCoordinate(CoordinateField& field, const Coordinate& c)
 // error: the line is kept and the database written.
 void warnLacking(const Reader& r)
 {
+    if (r.report)
+        return r.report(r, {.kind = LineProblem::Kind::lackingCharacters});
     r.out << "Warning in location: " << r.inputStr << " -- characters the handheld cannot show were stored as '?'.\n";
 }
 
@@ -108,16 +110,20 @@ std::size_t LineFields::nextComma(std::size_t ptr) const
     return size_;
 }
 
-void inputError(Reader& r, char ch)
+void inputError(Reader& r, Field field, char ch)
 {
-    r.out << "Error in location: " << r.inputStr << " at character " << ch << '\n';
     r.parseError = true;
+    if (r.report)
+        return r.report(r, {.kind = LineProblem::Kind::badCharacter, .field = field, .ch = ch});
+    r.out << "Error in location: " << r.inputStr << " at character " << ch << '\n';
 }
 
 void errPrint(Reader& r)
 {
-    r.out << "Error in location: " << r.inputStr << " -- not enough fields.\n";
     r.parseError = true;
+    if (r.report)
+        return r.report(r, {.kind = LineProblem::Kind::notEnoughFields});
+    r.out << "Error in location: " << r.inputStr << " -- not enough fields.\n";
 }
 
 namespace {
@@ -148,15 +154,15 @@ void storeFields(Reader& r, const LineFields& fields, std::string_view shown, bo
         ptr = fields.moveField(*ptr, rec.lat, pdb::maxCoordinate, size);
     if (!ptr)
         return drop();
-    const Coordinate lat = readCoordinate(r, rec.lat, text, size);
-    ptr = readFlag(r, fields, *ptr, 'N', 'S', rec.latns);
+    const Coordinate lat = readCoordinate(r, Field::lat, rec.lat, text, size);
+    ptr = readFlag(r, fields, *ptr, Field::latns, 'N', 'S', rec.latns);
 
     text = fields.data(*ptr);
     ptr = fields.moveField(*ptr, rec.lon, pdb::maxCoordinate, size);
     if (!ptr)
         return drop();
-    const Coordinate lon = readCoordinate(r, rec.lon, text, size);
-    ptr = readFlag(r, fields, *ptr, 'E', 'W', rec.lonew);
+    const Coordinate lon = readCoordinate(r, Field::lon, rec.lon, text, size);
+    ptr = readFlag(r, fields, *ptr, Field::lonew, 'E', 'W', rec.lonew);
     // Both values are read before either is written: where a value is a
     // double, each waits on a chain of divisions, and the two run side by side.
     convertCoordinate(rec.lat, lat);
@@ -167,14 +173,14 @@ void storeFields(Reader& r, const LineFields& fields, std::string_view shown, bo
         ptr = fields.moveField(*ptr, rec.gmt, pdb::maxGmt, size);
     if (!ptr)
         return drop();
-    checkNumber(r, std::string_view(rec.gmt.data(), size));
-    ptr = readFlag(r, fields, *ptr, 'E', 'W', rec.gmtew);
+    checkNumber(r, Field::gmt, std::string_view(rec.gmt.data(), size));
+    ptr = readFlag(r, fields, *ptr, Field::gmtew, 'E', 'W', rec.gmtew);
 
     const std::string_view dls = fields.rest(*ptr);
     if (const auto value = readDls(dls))
         rec.dls = static_cast<pdb::Byte>(*value);
     else
-        inputError(r, dls.empty() ? '\0' : dls.front());
+        inputError(r, Field::dls, dls.empty() ? '\0' : dls.front());
     ++r.numberRecords;
     if (kept)
         ++r.firstBytes[static_cast<pdb::Byte>(rec.name[0])];
@@ -227,12 +233,16 @@ bool storeAllLines(std::istream& inFile, Reader& r)
     std::string line;
     charset::Handheld converted;
     bool first = true;
+    std::size_t nextLine = 1;
     bool more = lines.next(piece);
     while (more) {
         const bool mark = first && piece.starts_with(byteOrderMark);
         first = false;
+        r.lineNumber = nextLine;
+        bool ended = lines.lineEnded();
         if (!mark && lines.ascii()) {
             storeLine(r, piece, LineFields::Padded{});
+            nextLine += ended ? 1 : 0;
             more = lines.next(piece);
             continue;
         }
@@ -246,37 +256,22 @@ bool storeAllLines(std::istream& inFile, Reader& r)
             line += piece;
             ++joined;
             whole = piece.size() < CsvInput::maxPiece || piece.back() == '\n';
+            ended = lines.lineEnded();
         }
         if (mark)
             line.erase(0, byteOrderMark.size());
         storeEncodedLine(r, line, converted);
+        nextLine += ended ? 1 : 0;
     }
     return !lines.failed();
 }
 
 }  // namespace
 
-bool storeRecords(std::istream& inFile, Reader& r)
+bool readLines(std::istream& inFile, Reader& r)
 {
     r.numberRecords = pdb::leadingRecords;
-    stages::enter(stages::Stage::parse);
-    // The input's buffer is given back before the sort takes room of its own.
-    const bool read = storeAllLines(inFile, r);
-    if (r.sortP) {
-        stages::enter(stages::Stage::sort);
-        r.order = nameOrder(r.records, r.firstBytes);
-    }
-    stages::enter(stages::Stage::other);
-    return read;
-}
-
-std::vector<pdb::LocationRecord> recordsInOrder(const Reader& r)
-{
-    if (r.order.empty())
-        return r.records;
-    std::vector<pdb::LocationRecord> records;
-    records.reserve(r.order.size());
-    for (const pdb::RecordIndex i : r.order)
-        records.push_back(r.records[i]);
-    return records;
+    stagetimes::enter(readstages::parse);
+    // The input's buffer is given back when this returns.
+    return storeAllLines(inFile, r);
 }

@@ -3,12 +3,12 @@
 
 #include "fieldcopy.h"
 #include "pdb.h"
-#include "sort.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -16,11 +16,28 @@
 #include <string_view>
 #include <vector>
 
+// How many names start with each byte value, counted as the records are
+// stored, so that a sort by name need not read every record for it.
+using FirstByteCounts = std::array<std::uint32_t, 256>;
+
+// The fields of a line, in their order, as problems name them.
+enum class Field { name, lat, latns, lon, lonew, elev, gmt, gmtew, dls };
+
+// One problem with a line. A badCharacter names the field and the character
+// (a zero byte for an empty DLS number); notEnoughFields drops the line;
+// lackingCharacters is a warning: some character became charset::missing.
+struct LineProblem {
+    enum class Kind { badCharacter, notEnoughFields, lackingCharacters };
+    Kind kind;
+    Field field = Field::name;
+    char ch = 0;
+};
+
 // What the reader collects, and the switches it reads by.
 struct Reader {
     explicit Reader(std::ostream& reports) : out(reports) {}
 
-    bool sortP = true;  // sort by name
+    bool sortP = true;  // the caller sorts by name (see quilopack's storeRecords)
     bool decP = true;   // rewrite decimal coordinates as degrees and minutes
     bool parseError = false;
     std::size_t numberRecords = pdb::leadingRecords;  // leading records plus every kept line
@@ -28,7 +45,11 @@ struct Reader {
     FirstByteCounts firstBytes{};                     // of the names of records
     std::vector<pdb::RecordIndex> order;              // when sorted: the indexes of records in name order
     std::string_view inputStr;                        // the current line for reports, while it is read
+    std::size_t lineNumber = 0;                       // the current line's number in the file, from 1
     std::ostream& out;
+    // Takes each problem in place of the messages on out when set; it finds
+    // the line in inputStr and lineNumber.
+    std::function<void(const Reader&, const LineProblem&)> report;
 };
 
 // A line of at most one piece, split at its commas. A field is copied in its
@@ -88,7 +109,8 @@ private:
     std::size_t size_;
 };
 
-void inputError(Reader& r, char ch);
+// A character that is wrong in a field; a line with too few fields.
+void inputError(Reader& r, Field field, char ch);
 void errPrint(Reader& r);
 
 // One line as read (line feed included when there was one), its bytes stored
@@ -99,10 +121,9 @@ void storeLine(Reader& r, std::string_view line);
 // the file, for reports, and lacking says that some character became '?'.
 void storeLine(Reader& r, std::string_view line, std::string_view shown, bool lacking);
 
-// Reads the whole file; false on a read error. A line that is well-formed
-// UTF-8 and not plain ASCII is converted to the handheld's character set
-// before it is cut into pieces and fields; any other line is taken as bytes
-// of that set. A UTF-8 byte-order mark at the start of the file is dropped.
-bool storeRecords(std::istream& inFile, Reader& r);
-// The kept records in the order they are written: by name when sorted.
-std::vector<pdb::LocationRecord> recordsInOrder(const Reader& r);
+// Reads the whole file in input order; false on a read error. A line that
+// is well-formed UTF-8 and not plain ASCII is converted to the handheld's
+// character set before it is cut into pieces and fields; any other line is
+// taken as bytes of that set. A UTF-8 byte-order mark at the start of the
+// file is dropped.
+bool readLines(std::istream& inFile, Reader& r);

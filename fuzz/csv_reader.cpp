@@ -1,6 +1,7 @@
 // quilopack's CSV reader over arbitrary bytes. The first byte holds the
 // switches (bit 0 sorts, bit 1 converts); the rest is the CSV file.
 #include "reader.h"
+#include "sort.h"
 
 #include <algorithm>
 #include <cstdint>

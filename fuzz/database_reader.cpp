@@ -1,5 +1,5 @@
 // quilodump's database reading and record formatting over arbitrary bytes.
-#include "database.h"
+#include "export.h"
 #include "pdb.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "driver.h"
 
 #include "console.h"
-#include "database.h"
+#include "export.h"
 #include "outputfile.h"
 #include "stages.h"
 

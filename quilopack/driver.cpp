@@ -4,6 +4,7 @@
 #include "outputfile.h"
 #include "pdb.h"
 #include "reader.h"
+#include "sort.h"
 #include "stages.h"
 #include "writer.h"
 

@@ -1,5 +1,7 @@
 #include "sort.h"
 
+#include "stages.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -208,4 +210,27 @@ std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& 
     std::vector<pdb::RecordIndex> order(keys.size());
     std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return line(key); });
     return order;
+}
+
+bool storeRecords(std::istream& inFile, Reader& r)
+{
+    // The input's buffer is given back before the sort takes room of its own.
+    const bool read = readLines(inFile, r);
+    if (r.sortP) {
+        stages::enter(stages::Stage::sort);
+        r.order = nameOrder(r.records, r.firstBytes);
+    }
+    stages::enter(stages::Stage::other);
+    return read;
+}
+
+std::vector<pdb::LocationRecord> recordsInOrder(const Reader& r)
+{
+    if (r.order.empty())
+        return r.records;
+    std::vector<pdb::LocationRecord> records;
+    records.reserve(r.order.size());
+    for (const pdb::RecordIndex i : r.order)
+        records.push_back(r.records[i]);
+    return records;
 }

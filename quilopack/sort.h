@@ -1,15 +1,11 @@
-// Orders location records by name.
+// Orders location records by name, and reads a CSV file in that order.
 #pragma once
 
 #include "pdb.h"
+#include "reader.h"
 
-#include <array>
-#include <cstdint>
+#include <istream>
 #include <vector>
-
-// How many names start with each byte value, counted as the records are
-// stored, so that the sort need not read every record for it.
-using FirstByteCounts = std::array<std::uint32_t, 256>;
 
 // The indexes of the records in name order, as unsigned bytes, so upper case
 // comes before lower case and a name before any longer name it begins; equal
@@ -17,3 +13,9 @@ using FirstByteCounts = std::array<std::uint32_t, 256>;
 // them in this order. firstBytes holds the counts of the records' first name bytes.
 std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& records,
                                         const FirstByteCounts& firstBytes);
+
+// Reads the whole file (see readLines), then orders the records by name when
+// r.sortP is set; false on a read error.
+bool storeRecords(std::istream& inFile, Reader& r);
+// The kept records in the order they are written: by name when sorted.
+std::vector<pdb::LocationRecord> recordsInOrder(const Reader& r);

@@ -2,13 +2,15 @@
 // reading its input, parsing and converting it, sorting and writing.
 #pragma once
 
+#include "readstages.h"
 #include "stagetimes.h"
 
 #include <array>
 
 namespace stages {
 
-enum class Stage { other, read, parse, sort, write };
+// The reader in common/ marks read and parse by their numbers there.
+enum class Stage { other, read = readstages::read, parse = readstages::parse, sort, write };
 
 inline void enter(Stage s) { stagetimes::enter(static_cast<std::size_t>(s)); }
 

@@ -1,6 +1,7 @@
 #include "degrees.h"
 #include "number.h"
 #include "reader.h"
+#include "sort.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
