@@ -1,0 +1,51 @@
+#include "formats.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string lower(std::string_view text)
+{
+    std::string s(text);
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return s;
+}
+
+}  // namespace
+
+std::optional<Format> formatNamed(std::string_view name)
+{
+    if (name == "gpx")
+        return Format::gpx;
+    if (name == "kml")
+        return Format::kml;
+    if (name == "geojson")
+        return Format::geojson;
+    return std::nullopt;
+}
+
+std::optional<Format> formatOfFile(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string_view base = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    const std::size_t dot = base.rfind('.');
+    if (dot == std::string_view::npos)
+        return std::nullopt;
+    const std::string extension = lower(base.substr(dot + 1));
+    if (extension == "json")
+        return Format::geojson;
+    return formatNamed(extension);
+}
+
+void writeMap(std::ostream& out, Format format, std::span<const Place> places, std::string_view creator)
+{
+    switch (format) {
+    case Format::gpx:
+        return writeGpx(out, places, creator);
+    case Format::kml:
+        return writeKml(out, places);
+    case Format::geojson:
+        return writeGeojson(out, places);
+    }
+}

@@ -1,0 +1,11 @@
+#include "driver.h"
+#include "process.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    process::prepare();
+    std::ios::sync_with_stdio(false);
+    return runQuilomap({argv + 1, argv + argc}, std::cin, std::cout, std::cerr);
+}

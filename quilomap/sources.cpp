@@ -1,0 +1,152 @@
+#include "sources.h"
+
+#include "database.h"
+#include "reader.h"
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+
+namespace {
+
+constexpr std::string_view program = "quilomap: ";
+constexpr std::string_view databaseType = "Data";
+constexpr std::string_view databaseCreator = "QuLo";
+
+bool fail(std::ostream& err, std::string_view name, std::string_view message)
+{
+    err << program << name << ": " << message << '\n';
+    return false;
+}
+
+std::string_view messageFor(DatabaseError error)
+{
+    switch (error) {
+    case DatabaseError::tooShort:
+        return "too short for a location database";
+    case DatabaseError::startPastEnd:
+        return "the location records start past the end of the file";
+    case DatabaseError::truncated:
+        return "truncated: its last record is incomplete";
+    default:
+        return "could not be read";
+    }
+}
+
+bool readDatabase(std::string_view name, const std::string& bytes, std::vector<pdb::LocationRecord>& records,
+                  std::ostream& err)
+{
+    std::istringstream db(bytes);
+    std::string storedName;
+    if (const DatabaseError error = findRecords(db, storedName); error != DatabaseError::none)
+        return fail(err, name, messageFor(error));
+    const std::size_t start = static_cast<std::size_t>(db.tellg());
+    pdb::PDBHeader header;
+    std::copy_n(bytes.data(), sizeof header, reinterpret_cast<char*>(&header));
+    const std::size_t numRecords = std::size_t{header.numRecords[0]} << 8 | header.numRecords[1];
+    const std::size_t held = (bytes.size() - start) / pdb::recordSize;
+    if (numRecords < pdb::leadingRecords || held != numRecords - pdb::leadingRecords)
+        return fail(err, name,
+                    "inconsistent: its header counts " + std::to_string(numRecords) + " records, but it holds " +
+                        std::to_string(held) + " locations after the " + std::to_string(pdb::leadingRecords) +
+                        " leading records");
+    records.reserve(records.size() + held);
+    const DatabaseError error = readRecords(db, [&](std::span<const pdb::LocationRecord> block) {
+        records.insert(records.end(), block.begin(), block.end());
+        return true;
+    });
+    if (error != DatabaseError::none)
+        return fail(err, name, messageFor(error));
+    return true;
+}
+
+std::string_view fieldName(Field field)
+{
+    static constexpr std::array<std::string_view, 9> names{
+        "name",      "latitude",   "latitude's hemisphere",  "longitude", "longitude's hemisphere",
+        "elevation", "GMT offset", "GMT offset's direction", "DLS number"};
+    return names[static_cast<std::size_t>(field)];
+}
+
+// A character as a message shows it: printable ASCII in quotes, any other byte by its code.
+std::string shown(char ch)
+{
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == 0)
+        return "nothing";
+    if (b > 0x20 && b < 0x7F)
+        return std::string("'") + ch + "'";
+    constexpr std::string_view hex = "0123456789ABCDEF";
+    return std::string("byte 0x") + hex[b >> 4] + hex[b & 0xF];
+}
+
+std::string problemText(const LineProblem& problem)
+{
+    switch (problem.kind) {
+    case LineProblem::Kind::notEnoughFields:
+        return "not enough fields: a line holds nine, separated by commas";
+    case LineProblem::Kind::lackingCharacters:
+        return "warning: characters the handheld cannot show are written as '?'";
+    case LineProblem::Kind::badCharacter:
+        break;
+    }
+    const std::string field(fieldName(problem.field));
+    switch (problem.field) {
+    case Field::latns:
+        return "the " + field + " is " + shown(problem.ch) + ", not N or S";
+    case Field::lonew:
+    case Field::gmtew:
+        return "the " + field + " is " + shown(problem.ch) + ", not E or W";
+    case Field::dls:
+        return "the DLS number is not 0 to 6: it starts with " + shown(problem.ch);
+    default:
+        return "the " + field + " holds " + shown(problem.ch) + ", which is not part of a number";
+    }
+}
+
+bool readCsv(std::string_view name, const std::string& bytes, std::vector<pdb::LocationRecord>& records,
+             std::ostream& err)
+{
+    std::istringstream csv(bytes);
+    Reader r(err);
+    r.sortP = false;
+    r.decP = true;
+    r.report = [&](const Reader& at, const LineProblem& problem) {
+        err << program << name << ':' << at.lineNumber << ": " << problemText(problem) << '\n';
+    };
+    if (!readLines(csv, r))
+        return fail(err, name, "could not be read");
+    if (r.parseError)
+        return false;
+    if (r.numberRecords > pdb::maxRecords)
+        return fail(err, name,
+                    "too many locations for one database: " + std::to_string(r.numberRecords - pdb::leadingRecords) +
+                        " (at most " + std::to_string(pdb::maxLocations) + ")");
+    records.insert(records.end(), r.records.begin(), r.records.end());
+    return true;
+}
+
+}  // namespace
+
+InputKind kindOf(std::string_view bytes)
+{
+    constexpr std::size_t typeAt = offsetof(pdb::PDBHeader, type);
+    if (bytes.size() >= pdb::headerSize && bytes.substr(typeAt, databaseType.size()) == databaseType &&
+        bytes.substr(offsetof(pdb::PDBHeader, creator), databaseCreator.size()) == databaseCreator)
+        return InputKind::database;
+    return bytes.find('\0') == std::string_view::npos ? InputKind::csv : InputKind::neither;
+}
+
+bool readInput(std::string_view name, const std::string& bytes, std::vector<pdb::LocationRecord>& records,
+               std::ostream& err)
+{
+    switch (kindOf(bytes)) {
+    case InputKind::database:
+        return readDatabase(name, bytes, records, err);
+    case InputKind::csv:
+        return readCsv(name, bytes, records, err);
+    case InputKind::neither:
+        break;
+    }
+    return fail(err, name, "neither a location database nor a location CSV file");
+}
