@@ -61,7 +61,7 @@ std::string_view escapeOf(unsigned char b, Markup markup, std::array<char, 8>& r
 // Bytes that need no work in any markup: printable ASCII but for the few escaped.
 constexpr std::array<bool, 256> plain = [] {
     std::array<bool, 256> p{};
-    for (int b = 0x20; b < 0x7F; ++b)
+    for (std::size_t b = 0x20; b < 0x7F; ++b)
         p[b] = b != '&' && b != '<' && b != '>' && b != '"' && b != '\\';
     return p;
 }();

@@ -156,6 +156,38 @@ std::string hexDump(const std::string& bytes, std::size_t from)
 
 }  // namespace
 
+std::string findInPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = dir + "/" + program;
+        std::error_code error;
+        if (dir.starts_with('/') && fs::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return "";
+}
+
+namespace {
+
+bool thirdPartyRequired()
+{
+    const char* value = std::getenv("QUILO_REQUIRE_THIRD_PARTY");
+    return value && std::string_view(value) == "1";
+}
+
+}  // namespace
+
+void requireTool(bool present, std::string_view tool, std::string_view package)
+{
+    if (present)
+        return;
+    if (thirdPartyRequired())
+        FAIL() << tool << " is missing (Debian package " << package << ") and QUILO_REQUIRE_THIRD_PARTY=1";
+    GTEST_SKIP() << tool << " is missing: apt-get install " << package;
+}
+
 std::string caseName(std::string name)
 {
     for (char& c : name)

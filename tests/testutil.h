@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -71,6 +72,14 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::string caseName(std::string name);
 // Names each case of a parameterized test by its `name` member.
 inline constexpr auto byName = [](const auto& info) { return caseName(info.param.name); };
+
+// The program's path from PATH, empty when it is not there. A directory that
+// cannot be read or does not exist is passed over, as a shell does.
+std::string findInPath(const std::string& program);
+
+// Skips the test when a third-party tool is missing; fails it instead when
+// QUILO_REQUIRE_THIRD_PARTY=1 says the tools are required.
+void requireTool(bool present, std::string_view tool, std::string_view package);
 
 // Equal bytes, or a failure showing a hex dump of both sides from the first difference.
 ::testing::AssertionResult sameBytes(const std::string& expected, const std::string& actual);

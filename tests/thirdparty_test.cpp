@@ -15,6 +15,8 @@
 
 namespace {
 
+using testutil::findInPath;
+using testutil::requireTool;
 using testutil::run;
 using testutil::sameBytes;
 using testutil::TempDir;
@@ -23,22 +25,6 @@ const std::string dumpScript = TESTS_DIR "/pdb_dump.pl";
 const std::string writeScript = TESTS_DIR "/pdb_write.pl";
 
 // ---- finding the tools
-
-// The program's path from PATH, empty when it is not there. A directory that
-// cannot be read or does not exist is passed over, as a shell does.
-std::string findInPath(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const std::string candidate = dir + "/" + program;
-        std::error_code error;
-        if (dir.starts_with('/') && std::filesystem::is_regular_file(candidate, error) &&
-            ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return "";
-}
 
 struct Tools {
     std::string perl;  // empty unless Palm::PDB loads in it
@@ -57,22 +43,6 @@ const Tools& tools()
         return t;
     }();
     return found;
-}
-
-bool thirdPartyRequired()
-{
-    const char* value = std::getenv("QUILO_REQUIRE_THIRD_PARTY");
-    return value && std::string_view(value) == "1";
-}
-
-// Skips the test when the tool is missing; fails it instead when the tools are required.
-void requireTool(bool present, std::string_view tool, std::string_view package)
-{
-    if (present)
-        return;
-    if (thirdPartyRequired())
-        FAIL() << tool << " is missing (Debian package " << package << ") and QUILO_REQUIRE_THIRD_PARTY=1";
-    GTEST_SKIP() << tool << " is missing: apt-get install " << package;
 }
 
 class PalmPdbTest : public ::testing::Test {
