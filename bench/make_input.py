@@ -6,6 +6,7 @@
     make_input.py gpx-line COUNT FILE    the same waypoints on one line, as handhelds write
                                          them; written as it is made, so COUNT may be millions
     make_input.py pdb COUNT NAME FILE    location database named NAME
+    make_input.py unicsv COUNT FILE      the database's places as gpsbabel's unicsv reads them
 
 Every kind draws its places from one seeded sequence, so a smaller COUNT
 gives the first places of a larger one.
@@ -85,6 +86,12 @@ def record(p):
             + bytes([p["lat"] >= 0, p["lon"] >= 0, p["gmtew"] == "E", p["dls"]]))
 
 
+def unicsv_line(p):
+    """The place as the database holds it: the name cut to 17 bytes, the coordinates in degrees."""
+    name = p["name"].encode()[:17].decode()
+    return f"{name},{p['lat']:.6f},{p['lon']:.6f},{p['ele']:.0f}\n"
+
+
 def database(count, name):
     n = count + 3
     header = struct.pack(">32sHHIIIIII4s4sIIH", name.encode(), 0x0008, 1, PALM_TIME, PALM_TIME,
@@ -116,6 +123,8 @@ def main(argv):
         return
     elif kind == "pdb":
         data = database(count, argv[3])
+    elif kind == "unicsv":
+        data = ("name,lat,lon,alt\n" + "".join(unicsv_line(p) for p in places(count))).encode()
     else:
         sys.exit(f"unknown kind: {kind}")
     with open(argv[-1], "wb") as f:
