@@ -1,17 +1,14 @@
 #include "driver.h"
 
 #include "formats.h"
+#include "inputfile.h"
 #include "options.h"
 #include "outputfile.h"
 #include "place.h"
 #include "sources.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <iterator>
 #include <new>
-#include <unistd.h>
 
 #ifndef QUILO_VERSION
 #define QUILO_VERSION "unknown"
@@ -46,76 +43,56 @@ int fail(std::ostream& err, std::string_view name, std::string_view message)
     return 1;
 }
 
-// The whole file, or the errno value that stopped reading it.
-int readFile(const std::string& path, std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    constexpr std::size_t block = 1 << 18;
-    int error = 0;
-    for (;;) {
-        const std::size_t had = bytes.size();
-        bytes.resize(had + block);
-        const ssize_t n = ::read(fd, bytes.data() + had, block);
-        bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-        if (n == 0)
-            break;
-        if (n < 0 && errno != EINTR) {
-            error = errno;
-            break;
-        }
-    }
-    ::close(fd);
-    return error;
-}
+// One input: its bytes and the records found in them.
+struct Input {
+    std::string_view name;  // as messages give it
+    InputFile file;
+    std::vector<pdb::LocationRecord> csvRecords;
+    std::span<const pdb::LocationRecord> records;
+};
 
-// Reads every input into records, in order, each input's first record's
-// index in starts; false when any failed, every failure reported.
-bool readInputs(const Options& o, std::istream& in, std::vector<pdb::LocationRecord>& records,
-                std::vector<std::size_t>& starts, std::ostream& err)
+// Reads every input, in order; false when any failed, every failure reported.
+bool readInputs(const Options& o, std::istream& in, std::vector<Input>& inputs, std::ostream& err)
 {
     bool good = true;
+    inputs.reserve(o.files.size());  // never moved: the records may lie in a vector of one
     for (const std::string& file : o.files) {
-        starts.push_back(records.size());
-        std::string bytes;
+        Input& input = inputs.emplace_back();
         const bool isStdin = file == "-";
-        if (isStdin) {
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (in.bad()) {
-                good = fail(err, standardInput, "could not be read") == 0 && good;
-                continue;
-            }
-        } else if (const int error = readFile(file, bytes); error != 0) {
-            good = fail(err, file, std::strerror(error)) == 0 && good;
+        input.name = isStdin ? standardInput : std::string_view(file);
+        if (isStdin && !input.file.read(in)) {
+            good = fail(err, input.name, "could not be read") == 0 && good;
             continue;
         }
-        good = readInput(isStdin ? standardInput : std::string_view(file), bytes, records, err) && good;
+        if (const int error = isStdin ? 0 : input.file.open(file); error != 0) {
+            good = fail(err, input.name, std::strerror(error)) == 0 && good;
+            continue;
+        }
+        good = readInput(input.name, input.file.bytes(), input.csvRecords, input.records, err) && good;
     }
     return good;
 }
 
-// The places of the records; false when any record's position is wrong,
-// each such record reported with its input and its place among the input's records.
-bool placesOf(const Options& o, const std::vector<pdb::LocationRecord>& records, const std::vector<std::size_t>& starts,
-              std::vector<Place>& places, std::ostream& err)
+// The places of the inputs' records, in order, one a call. A record whose
+// position is wrong is reported with its input and its place among the
+// input's records, and good is cleared.
+NextPlace placesOf(const std::vector<Input>& inputs, std::ostream& err, bool& good)
 {
-    bool good = true;
-    places.reserve(records.size());
-    for (std::size_t f = 0; f < starts.size(); ++f) {
-        const std::size_t end = f + 1 < starts.size() ? starts[f + 1] : records.size();
-        const std::string_view name = o.files[f] == "-" ? standardInput : std::string_view(o.files[f]);
-        for (std::size_t i = starts[f]; i < end; ++i) {
-            PlaceOrError p = placeOf(records[i]);
-            if (p.error.empty()) {
-                places.push_back(p.place);
-                continue;
+    return [&inputs, &err, &good, f = std::size_t{0}, i = std::size_t{0}](Place& place) mutable {
+        for (; f < inputs.size(); ++f, i = 0) {
+            const Input& input = inputs[f];
+            while (i < input.records.size()) {
+                const pdb::LocationRecord& rec = input.records[i++];
+                if (const auto p = placeOf(rec)) {
+                    place = *p;
+                    return true;
+                }
+                fail(err, input.name, "place " + std::to_string(i) + ": " + placeError(rec));
+                good = false;
             }
-            fail(err, name, "place " + std::to_string(i - starts[f] + 1) + ": " + p.error);
-            good = false;
         }
-    }
-    return good;
+        return false;
+    };
 }
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
@@ -135,22 +112,31 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         return out.flush() ? 0 : fail(err, "standard output", "could not be written");
     }
 
-    std::vector<pdb::LocationRecord> records;
-    std::vector<std::size_t> starts;
-    std::vector<Place> places;
-    if (!readInputs(o, in, records, starts, err) || !placesOf(o, records, starts, places, err))
+    std::vector<Input> inputs;
+    if (!readInputs(o, in, inputs, err))
         return 1;
 
     const Format format = formatFor(o);
     const std::string creator = std::string(program) + " " + std::string(version);
+    bool good = true;
     if (!o.output) {
-        writeMap(out, format, places, creator);
+        // What goes to standard output cannot be taken back: every place is
+        // checked before the first is written.
+        const NextPlace check = placesOf(inputs, err, good);
+        for (Place unused; check(unused);) {}
+        if (!good)
+            return 1;
+        writeMap(out, format, placesOf(inputs, err, good), creator);
         return out.flush() ? 0 : fail(err, "standard output", "could not be written");
     }
+    // A file is written as the places are checked, and left uncommitted, so
+    // that an earlier file stays as it was, when one is wrong.
     OutputFile file(*o.output);
     if (!file.isOpen())
         return fail(err, *o.output, "could not be created");
-    writeMap(file.stream(), format, places, creator);
+    writeMap(file.stream(), format, placesOf(inputs, err, good), creator);
+    if (!good)
+        return 1;
     if (!file.commit())
         return fail(err, *o.output, "could not be written: " + file.error());
     return 0;

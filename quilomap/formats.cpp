@@ -38,14 +38,24 @@ std::optional<Format> formatOfFile(std::string_view path)
     return formatNamed(extension);
 }
 
-void writeMap(std::ostream& out, Format format, std::span<const Place> places, std::string_view creator)
+NextPlace eachOf(std::span<const Place> places)
+{
+    return [places, i = std::size_t{0}](Place& p) mutable {
+        if (i == places.size())
+            return false;
+        p = places[i++];
+        return true;
+    };
+}
+
+void writeMap(std::ostream& out, Format format, const NextPlace& next, std::string_view creator)
 {
     switch (format) {
     case Format::gpx:
-        return writeGpx(out, places, creator);
+        return writeGpx(out, next, creator);
     case Format::kml:
-        return writeKml(out, places);
+        return writeKml(out, next);
     case Format::geojson:
-        return writeGeojson(out, places);
+        return writeGeojson(out, next);
     }
 }

@@ -3,11 +3,13 @@
 
 #include "place.h"
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class Format { gpx, kml, geojson };
 
@@ -21,37 +23,50 @@ std::optional<Format> formatOfFile(std::string_view path);
 // waypoint has no place for.
 constexpr std::string_view gpxExtensionNamespace = "http://quilo.example.org/xmlns/gpx/1";
 
+// Gives the next place to write; false when there is none.
+using NextPlace = std::function<bool(Place&)>;
+// The places of a list, one a call.
+NextPlace eachOf(std::span<const Place> places);
+
 // Writes the places as a whole file of the format; creator names the program.
-void writeGpx(std::ostream& out, std::span<const Place> places, std::string_view creator);
-void writeKml(std::ostream& out, std::span<const Place> places);
-void writeGeojson(std::ostream& out, std::span<const Place> places);
-void writeMap(std::ostream& out, Format format, std::span<const Place> places, std::string_view creator);
+void writeGpx(std::ostream& out, const NextPlace& next, std::string_view creator);
+void writeKml(std::ostream& out, const NextPlace& next);
+void writeGeojson(std::ostream& out, const NextPlace& next);
+void writeMap(std::ostream& out, Format format, const NextPlace& next, std::string_view creator);
 
 // Text gathered for a stream and written in blocks: the writers build each
-// place in memory, which is faster than many small writes to a stream.
+// place at a cursor in memory, which is faster than many small writes to a stream.
 class Chunks {
 public:
-    explicit Chunks(std::ostream& out) : out_(out) { text_.reserve(blockSize + slack); }
-    ~Chunks() { flush(); }
+    // Room after the cursor that a writer may fill before next(): more than
+    // one place's text at its longest.
+    static constexpr std::size_t room = 4096;
+
+    explicit Chunks(std::ostream& out) : out_(out), data_(blockSize + room) {}
+    ~Chunks() { flush(at_); }
     Chunks(const Chunks&) = delete;
     Chunks& operator=(const Chunks&) = delete;
 
-    std::string& text() { return text_; }
-    // Writes what is gathered once it fills a block.
-    void maybeFlush()
+    // Where the next text goes: room bytes are free from here.
+    char* cursor() { return data_.data(); }
+    // The text is written up to p; returns where the next text goes, having
+    // written what is gathered once it fills a block.
+    char* next(char* p)
     {
-        if (text_.size() >= blockSize)
-            flush();
-    }
-    void flush()
-    {
-        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-        text_.clear();
+        at_ = p;
+        if (static_cast<std::size_t>(p - data_.data()) >= blockSize)
+            at_ = flush(p);
+        return at_;
     }
 
 private:
     static constexpr std::size_t blockSize = 1 << 16;
-    static constexpr std::size_t slack = 4096;  // one place's text at the most, and more
+    char* flush(char* p)
+    {
+        out_.write(data_.data(), p - data_.data());
+        return data_.data();
+    }
     std::ostream& out_;
-    std::string text_;
+    std::vector<char> data_;
+    char* at_ = data_.data();
 };

@@ -1,38 +1,39 @@
 #include "formats.h"
 #include "text.h"
 
+using text::Markup;
+using text::put;
+
 // GeoJSON (RFC 7946): a FeatureCollection of Point features, one a line, the
 // name, the zone fields and the elevation text in properties.
-void writeGeojson(std::ostream& out, std::span<const Place> places)
+void writeGeojson(std::ostream& out, const NextPlace& next)
 {
-    using text::Markup;
     Chunks chunks(out);
-    std::string& t = chunks.text();
-    t += "{\"type\":\"FeatureCollection\",\"features\":[";
+    char* p = chunks.cursor();
+    p = put(p, "{\"type\":\"FeatureCollection\",\"features\":[");
     bool first = true;
-    for (const Place& p : places) {
-        t += first ? "\n" : ",\n";
+    for (Place place; next(place);) {
+        p = put(p, first ? "\n" : ",\n");
         first = false;
-        t += "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[";
-        text::appendDecimal(t, p.lon, 9);
-        t += ',';
-        text::appendDecimal(t, p.lat, 9);
-        if (p.elevation) {
-            t += ',';
-            text::appendDecimal(t, *p.elevation, 3);
+        p = put(p, "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[");
+        p = text::appendDecimal<9>(p, place.lon);
+        *p++ = ',';
+        p = text::appendDecimal<9>(p, place.lat);
+        if (place.elevation) {
+            *p++ = ',';
+            p = text::appendDecimal<3>(p, *place.elevation);
         }
-        t += "]},\"properties\":{\"name\":\"";
-        text::appendEscaped(t, p.name, Markup::json);
-        t += "\",\"gmtOffset\":\"";
-        text::appendEscaped(t, p.gmt, Markup::json);
-        t += "\",\"gmtDirection\":\"";
-        t += p.gmtDirection;
-        t += "\",\"dls\":";
-        t += static_cast<char>('0' + p.dls);
-        t += ",\"elevation\":\"";
-        text::appendEscaped(t, p.elevationText, Markup::json);
-        t += "\"}}";
-        chunks.maybeFlush();
+        p = put(p, "]},\"properties\":{\"name\":\"");
+        p = text::appendEscaped(p, place.name(), Markup::json);
+        p = put(p, "\",\"gmtOffset\":\"");
+        p = text::appendEscaped(p, place.gmt(), Markup::json);
+        p = put(p, "\",\"gmtDirection\":\"");
+        *p++ = place.gmtDirection;
+        p = put(p, "\",\"dls\":");
+        *p++ = static_cast<char>('0' + place.dls);
+        p = put(p, ",\"elevation\":\"");
+        p = text::appendEscaped(p, place.elevationText(), Markup::json);
+        p = chunks.next(put(p, "\"}}"));
     }
-    t += "\n]}\n";
+    chunks.next(put(p, "\n]}\n"));
 }

@@ -1,42 +1,43 @@
 #include "formats.h"
 #include "text.h"
 
+using text::Markup;
+using text::put;
+
 // GPX 1.1: a wpt a place, its children in the schema's order (ele, name,
 // extensions); quilomap's element in extensions keeps the zone fields and the
 // elevation text.
-void writeGpx(std::ostream& out, std::span<const Place> places, std::string_view creator)
+void writeGpx(std::ostream& out, const NextPlace& next, std::string_view creator)
 {
-    using text::Markup;
     Chunks chunks(out);
-    std::string& t = chunks.text();
-    t += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"";
-    text::appendEscaped(t, creator, Markup::xmlAttribute);
-    t += "\" xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:quilo=\"";
-    t += gpxExtensionNamespace;
-    t += "\">\n";
-    for (const Place& p : places) {
-        t += "<wpt lat=\"";
-        text::appendDecimal(t, p.lat, 9);
-        t += "\" lon=\"";
-        text::appendDecimal(t, p.lon, 9);
-        t += "\">\n";
-        if (p.elevation) {
-            t += "  <ele>";
-            text::appendDecimal(t, *p.elevation, 3);
-            t += "</ele>\n";
+    char* p = chunks.cursor();
+    p = put(p, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"");
+    p = text::appendEscaped(p, creator, Markup::xmlAttribute);
+    p = put(p, "\" xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:quilo=\"");
+    p = put(p, gpxExtensionNamespace);
+    p = chunks.next(put(p, "\">\n"));
+    for (Place place; next(place);) {
+        p = put(p, "<wpt lat=\"");
+        p = text::appendDecimal<9>(p, place.lat);
+        p = put(p, "\" lon=\"");
+        p = text::appendDecimal<9>(p, place.lon);
+        p = put(p, "\">\n");
+        if (place.elevation) {
+            p = put(p, "  <ele>");
+            p = text::appendDecimal<3>(p, *place.elevation);
+            p = put(p, "</ele>\n");
         }
-        t += "  <name>";
-        text::appendEscaped(t, p.name, Markup::xmlText);
-        t += "</name>\n  <extensions>\n    <quilo:place gmtOffset=\"";
-        text::appendEscaped(t, p.gmt, Markup::xmlAttribute);
-        t += "\" gmtDirection=\"";
-        t += p.gmtDirection;
-        t += "\" dls=\"";
-        t += static_cast<char>('0' + p.dls);
-        t += "\" elevation=\"";
-        text::appendEscaped(t, p.elevationText, Markup::xmlAttribute);
-        t += "\"/>\n  </extensions>\n</wpt>\n";
-        chunks.maybeFlush();
+        p = put(p, "  <name>");
+        p = text::appendEscaped(p, place.name(), Markup::xmlText);
+        p = put(p, "</name>\n  <extensions>\n    <quilo:place gmtOffset=\"");
+        p = text::appendEscaped(p, place.gmt(), Markup::xmlAttribute);
+        p = put(p, "\" gmtDirection=\"");
+        *p++ = place.gmtDirection;
+        p = put(p, "\" dls=\"");
+        *p++ = static_cast<char>('0' + place.dls);
+        p = put(p, "\" elevation=\"");
+        p = text::appendEscaped(p, place.elevationText(), Markup::xmlAttribute);
+        p = chunks.next(put(p, "\"/>\n  </extensions>\n</wpt>\n"));
     }
-    t += "</gpx>\n";
+    chunks.next(put(p, "</gpx>\n"));
 }

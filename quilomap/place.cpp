@@ -2,16 +2,16 @@
 
 #include "number.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace {
 
 constexpr double maxLatitude = 90;
 constexpr double maxLongitude = 180;
-constexpr double metresPerFoot = 0.3048;
-// Elevation texts hold 13 characters: their values, in millimetres, fit 64 bits.
-constexpr double maxElevationMetres = 1e14;
+constexpr std::int64_t tenthsOfMmPerFoot = 3048;  // 0.3048 m
+// Digits read of an elevation: its field holds 13 characters, and 15 digits
+// times 3048 still fit 64 bits.
+constexpr std::size_t maxElevationDigits = 15;
 
 // The DLS number of a DLS byte, as quilodump writes it: the top bit cleared,
 // and 0 for a value past the largest.
@@ -46,35 +46,77 @@ bool equalsLower(std::string_view text, std::string_view lower)
     return true;
 }
 
-// The length of the number text.front() starts: a sign, digits with a '.'
-// among or before them; 0 when there is none.
-std::size_t numberLength(std::string_view text)
+// A number's digits as one integer and how many of them follow the '.'.
+struct Digits {
+    std::int64_t value = 0;
+    int fraction = 0;
+    std::size_t length = 0;  // of the text read, sign included; 0 for no number
+};
+
+// The number text starts with: a sign, then digits with a '.' among or
+// before them. An elevation text holds 13 characters, so the digits fit.
+Digits digitsOf(std::string_view text)
 {
+    Digits d;
     std::size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
         ++i;
-    std::size_t digits = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i)
-        ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        for (; i < text.size() && isDigit(text[i]); ++i)
-            ++digits;
+    std::size_t count = 0;
+    bool dot = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] == '.' && !dot) {
+            dot = true;
+            continue;
+        }
+        if (!isDigit(text[i]) || count == maxElevationDigits)
+            break;
+        d.value = d.value * 10 + (text[i] - '0');
+        d.fraction += dot ? 1 : 0;
+        ++count;
     }
-    return digits == 0 ? 0 : i;
+    if (count == 0)
+        return {};
+    d.value = negative ? -d.value : d.value;
+    d.length = i;
+    return d;
 }
 
-// A coordinate in billionths of a degree, or an error message.
-std::string readCoordinate(std::string_view text, bool positive, double max, std::string_view what, std::int64_t& value)
+// value * numerator / 10^exponent, rounded half away from zero.
+std::int64_t scaled(std::int64_t value, std::int64_t numerator, int exponent)
+{
+    std::int64_t divisor = 1;
+    for (int i = 0; i < exponent; ++i)
+        divisor *= 10;
+    const std::int64_t product = value * numerator;
+    if (divisor == 1)
+        return product;
+    const std::int64_t half = divisor / 2;
+    return (product + (product < 0 ? -half : half)) / divisor;
+}
+
+enum class Check { good, notANumber, pastRange };
+
+// A coordinate in billionths of a degree, from its field's text.
+Check readCoordinate(std::string_view text, bool positive, double max, std::int64_t& value)
 {
     const Number n = parse(text);
     if (!n.valid)
-        return std::string(what) + " '" + std::string(text) + "' is not a number";
+        return Check::notANumber;
     if (n.value > max)
-        return std::string(what) + " '" + std::string(text) + "' is past " + std::to_string(int(max)) + " degrees";
-    const auto size = std::llround(n.value * nanodegreesPerDegree);
+        return Check::pastRange;
+    // Rounded to the nearest: the value is not negative.
+    const auto size = static_cast<std::int64_t>(n.value * nanodegreesPerDegree + 0.5);
     value = positive ? size : -size;
-    return {};
+    return Check::good;
+}
+
+std::string message(Check check, std::string_view what, std::string_view text, double max)
+{
+    const std::string quoted = std::string(what) + " '" + std::string(text) + "'";
+    if (check == Check::notANumber)
+        return quoted + " is not a number";
+    return quoted + " is past " + std::to_string(static_cast<int>(max)) + " degrees";
 }
 
 }  // namespace
@@ -82,41 +124,42 @@ std::string readCoordinate(std::string_view text, bool positive, double max, std
 std::optional<std::int64_t> elevationOf(std::string_view text)
 {
     text = trimmed(text);
-    const std::size_t length = numberLength(text);
-    if (length == 0)
+    const Digits d = digitsOf(text);
+    if (d.length == 0)
         return std::nullopt;
-    const std::string_view unit = trimmed(text.substr(length));
-    double factor = 1;
+    const std::string_view unit = trimmed(text.substr(d.length));
+    // Millimetres exactly: a foot is 304.8 mm, 3048 tenths.
     if (equalsLower(unit, "ft") || equalsLower(unit, "feet"))
-        factor = metresPerFoot;
-    else if (!unit.empty() && !equalsLower(unit, "m"))
-        return std::nullopt;
-    // from_chars takes no plus sign.
-    const std::string_view number = text.substr(text.front() == '+' ? 1 : 0, length - (text.front() == '+' ? 1 : 0));
-    double metres = 0;
-    if (std::from_chars(number.data(), number.data() + number.size(), metres).ptr != number.data() + number.size())
-        return std::nullopt;
-    metres *= factor;
-    if (!(std::fabs(metres) < maxElevationMetres))
-        return std::nullopt;
-    return std::llround(metres * millimetresPerMetre);
+        return scaled(d.value, tenthsOfMmPerFoot, d.fraction + 1);
+    if (unit.empty() || equalsLower(unit, "m"))
+        return scaled(d.value, millimetresPerMetre, d.fraction);
+    return std::nullopt;
 }
 
-PlaceOrError placeOf(const pdb::LocationRecord& rec)
+std::optional<Place> placeOf(const pdb::LocationRecord& rec)
 {
-    PlaceOrError result;
-    Place& p = result.place;
-    p.name = pdb::fieldText(rec.name);
-    p.gmt = pdb::fieldText(rec.gmt);
-    p.elevationText = pdb::fieldText(rec.elev);
-    p.elevation = elevationOf(p.elevationText);
-    p.gmtDirection = rec.gmtew != 0 ? 'E' : 'W';
-    p.dls = dlsOf(rec.dls);
-    result.error = readCoordinate(pdb::fieldText(rec.lat), rec.latns != 0, maxLatitude, "the latitude", p.lat);
-    if (result.error.empty())
-        result.error = readCoordinate(pdb::fieldText(rec.lon), rec.lonew != 0, maxLongitude, "the longitude", p.lon);
+    Place p;
+    if (readCoordinate(pdb::fieldText(rec.lat), rec.latns != 0, maxLatitude, p.lat) != Check::good ||
+        readCoordinate(pdb::fieldText(rec.lon), rec.lonew != 0, maxLongitude, p.lon) != Check::good)
+        return std::nullopt;
     // The maps' longitudes run up to but not including 180: east and west of it are one line.
     if (p.lon == static_cast<std::int64_t>(maxLongitude) * nanodegreesPerDegree)
         p.lon = -p.lon;
-    return result;
+    p.record = &rec;
+    p.elevation = elevationOf(p.elevationText());
+    p.gmtDirection = rec.gmtew != 0 ? 'E' : 'W';
+    p.dls = dlsOf(rec.dls);
+    return p;
+}
+
+std::string placeError(const pdb::LocationRecord& rec)
+{
+    std::int64_t unused = 0;
+    const std::string_view lat = pdb::fieldText(rec.lat);
+    if (const Check c = readCoordinate(lat, true, maxLatitude, unused); c != Check::good)
+        return message(c, "the latitude", lat, maxLatitude);
+    const std::string_view lon = pdb::fieldText(rec.lon);
+    if (const Check c = readCoordinate(lon, true, maxLongitude, unused); c != Check::good)
+        return message(c, "the longitude", lon, maxLongitude);
+    return {};
 }

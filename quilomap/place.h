@@ -15,11 +15,13 @@ constexpr std::int64_t nanodegreesPerDegree = 1'000'000'000;
 constexpr std::int64_t millimetresPerMetre = 1000;
 
 struct Place {
-    // Texts in the handheld's character set, up to their terminating zero;
-    // views into the record, which must outlive the place.
-    std::string_view name;
-    std::string_view gmt;
-    std::string_view elevationText;
+    // The record the place is read from, which must outlive it; its texts
+    // are in the handheld's character set.
+    const pdb::LocationRecord* record = nullptr;
+    std::string_view name() const { return pdb::fieldText(record->name); }
+    std::string_view gmt() const { return pdb::fieldText(record->gmt); }
+    std::string_view elevationText() const { return pdb::fieldText(record->elev); }
+
     std::int64_t lat = 0;                   // -90 to 90 degrees, north positive
     std::int64_t lon = 0;                   // -180 up to but not including 180 degrees, east positive
     std::optional<std::int64_t> elevation;  // millimetres, where the text gives metres or feet
@@ -27,13 +29,11 @@ struct Place {
     int dls = 0;                            // 0 to pdb::maxDls
 };
 
-// The place of a record, or what is wrong with it: a coordinate that is not
-// a number or lies past 90 or 180 degrees.
-struct PlaceOrError {
-    Place place;
-    std::string error;  // empty when the place is good
-};
-PlaceOrError placeOf(const pdb::LocationRecord& rec);
+// The place of a record; nothing when a coordinate is not a number or lies
+// past 90 or 180 degrees.
+std::optional<Place> placeOf(const pdb::LocationRecord& rec);
+// What is wrong with a record placeOf gives no place for; empty for a good one.
+std::string placeError(const pdb::LocationRecord& rec);
 
 // The elevation in millimetres from an elevation text: a number, signed or
 // not, with a fraction or not, then "m", "ft" or "feet" (either case) or no

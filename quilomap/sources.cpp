@@ -5,13 +5,40 @@
 
 #include <algorithm>
 #include <array>
-#include <sstream>
+#include <cstring>
+#include <istream>
+#include <streambuf>
 
 namespace {
 
 constexpr std::string_view program = "quilomap: ";
 constexpr std::string_view databaseType = "Data";
 constexpr std::string_view databaseCreator = "QuLo";
+
+// A stream buffer that reads bytes where they lie, without a copy, and
+// moves to any position in them, as the database reader does.
+class ViewBuffer : public std::streambuf {
+public:
+    explicit ViewBuffer(std::string_view bytes)
+    {
+        char* begin = const_cast<char*>(bytes.data());  // only ever read
+        setg(begin, begin, begin + bytes.size());
+    }
+
+protected:
+    pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode) override
+    {
+        const off_type base = dir == std::ios::beg ? 0 : dir == std::ios::cur ? gptr() - eback() : egptr() - eback();
+        return seekpos(base + off, std::ios::in);
+    }
+    pos_type seekpos(pos_type pos, std::ios::openmode) override
+    {
+        if (pos < 0 || pos > egptr() - eback())
+            return pos_type(off_type(-1));
+        setg(eback(), eback() + static_cast<off_type>(pos), egptr());
+        return pos;
+    }
+};
 
 bool fail(std::ostream& err, std::string_view name, std::string_view message)
 {
@@ -33,16 +60,19 @@ std::string_view messageFor(DatabaseError error)
     }
 }
 
-bool readDatabase(std::string_view name, const std::string& bytes, std::vector<pdb::LocationRecord>& records,
+bool readDatabase(std::string_view name, std::string_view bytes, std::span<const pdb::LocationRecord>& records,
                   std::ostream& err)
 {
-    std::istringstream db(bytes);
+    ViewBuffer view(bytes);
+    std::istream db(&view);
     std::string storedName;
     if (const DatabaseError error = findRecords(db, storedName); error != DatabaseError::none)
         return fail(err, name, messageFor(error));
-    const std::size_t start = static_cast<std::size_t>(db.tellg());
+    const auto start = static_cast<std::size_t>(db.tellg());
+    if ((bytes.size() - start) % pdb::recordSize != 0)
+        return fail(err, name, messageFor(DatabaseError::truncated));
     pdb::PDBHeader header;
-    std::copy_n(bytes.data(), sizeof header, reinterpret_cast<char*>(&header));
+    std::memcpy(&header, bytes.data(), sizeof header);
     const std::size_t numRecords = std::size_t{header.numRecords[0]} << 8 | header.numRecords[1];
     const std::size_t held = (bytes.size() - start) / pdb::recordSize;
     if (numRecords < pdb::leadingRecords || held != numRecords - pdb::leadingRecords)
@@ -50,13 +80,9 @@ bool readDatabase(std::string_view name, const std::string& bytes, std::vector<p
                     "inconsistent: its header counts " + std::to_string(numRecords) + " records, but it holds " +
                         std::to_string(held) + " locations after the " + std::to_string(pdb::leadingRecords) +
                         " leading records");
-    records.reserve(records.size() + held);
-    const DatabaseError error = readRecords(db, [&](std::span<const pdb::LocationRecord> block) {
-        records.insert(records.end(), block.begin(), block.end());
-        return true;
-    });
-    if (error != DatabaseError::none)
-        return fail(err, name, messageFor(error));
+    // The records are read where they lie: a record is bytes only, aligned as bytes are.
+    static_assert(alignof(pdb::LocationRecord) == 1);
+    records = {reinterpret_cast<const pdb::LocationRecord*>(bytes.data() + start), held};
     return true;
 }
 
@@ -104,10 +130,11 @@ std::string problemText(const LineProblem& problem)
     }
 }
 
-bool readCsv(std::string_view name, const std::string& bytes, std::vector<pdb::LocationRecord>& records,
+bool readCsv(std::string_view name, std::string_view bytes, std::vector<pdb::LocationRecord>& records,
              std::ostream& err)
 {
-    std::istringstream csv(bytes);
+    ViewBuffer view(bytes);
+    std::istream csv(&view);
     Reader r(err);
     r.sortP = false;
     r.decP = true;
@@ -122,7 +149,7 @@ bool readCsv(std::string_view name, const std::string& bytes, std::vector<pdb::L
         return fail(err, name,
                     "too many locations for one database: " + std::to_string(r.numberRecords - pdb::leadingRecords) +
                         " (at most " + std::to_string(pdb::maxLocations) + ")");
-    records.insert(records.end(), r.records.begin(), r.records.end());
+    records = std::move(r.records);
     return true;
 }
 
@@ -137,14 +164,17 @@ InputKind kindOf(std::string_view bytes)
     return bytes.find('\0') == std::string_view::npos ? InputKind::csv : InputKind::neither;
 }
 
-bool readInput(std::string_view name, const std::string& bytes, std::vector<pdb::LocationRecord>& records,
-               std::ostream& err)
+bool readInput(std::string_view name, std::string_view bytes, std::vector<pdb::LocationRecord>& csvRecords,
+               std::span<const pdb::LocationRecord>& records, std::ostream& err)
 {
     switch (kindOf(bytes)) {
     case InputKind::database:
         return readDatabase(name, bytes, records, err);
     case InputKind::csv:
-        return readCsv(name, bytes, records, err);
+        if (!readCsv(name, bytes, csvRecords, err))
+            return false;
+        records = csvRecords;
+        return true;
     case InputKind::neither:
         break;
     }

@@ -11,109 +11,109 @@ namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
 
-bool isControl(unsigned char b) { return b < 0x20; }
+// The escape of each ASCII byte for one markup; empty where the byte stands
+// as it is. Bytes of 0x80 and above are converted, not escaped.
+using Escapes = std::array<std::string_view, 0x80>;
 
-// The escape of an ASCII byte for the markup, or empty where it stands as it is.
-std::string_view escapeOf(unsigned char b, Markup markup, std::array<char, 8>& room)
+constexpr Escapes xmlEscapes(bool attribute)
 {
-    if (markup == Markup::json) {
-        switch (b) {
-        case '"':
-            return "\\\"";
-        case '\\':
-            return "\\\\";
-        case '\n':
-            return "\\n";
-        case '\r':
-            return "\\r";
-        case '\t':
-            return "\\t";
-        default:
-            break;
-        }
-        if (!isControl(b))
-            return {};
-        constexpr std::string_view hex = "0123456789abcdef";
-        room = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 0xF]};
-        return {room.data(), 6};
-    }
-    const bool attribute = markup == Markup::xmlAttribute;
-    switch (b) {
-    case '&':
-        return "&amp;";
-    case '<':
-        return "&lt;";
-    case '>':
-        return "&gt;";
-    case '"':
-        return attribute ? "&quot;" : std::string_view{};
-    case '\t':
-        return attribute ? "&#9;" : std::string_view{};
-    case '\n':
-        return attribute ? "&#10;" : std::string_view{};
-    case '\r':
-        return "&#13;";
-    default:
-        return isControl(b) ? replacement : std::string_view{};
-    }
+    Escapes e{};
+    for (std::size_t b = 0; b < 0x20; ++b)
+        e[b] = replacement;
+    e['\t'] = attribute ? "&#9;" : "";
+    e['\n'] = attribute ? "&#10;" : "";
+    e['\r'] = "&#13;";
+    e['&'] = "&amp;";
+    e['<'] = "&lt;";
+    e['>'] = "&gt;";
+    if (attribute)
+        e['"'] = "&quot;";
+    return e;
 }
 
-// Bytes that need no work in any markup: printable ASCII but for the few escaped.
-constexpr std::array<bool, 256> plain = [] {
-    std::array<bool, 256> p{};
-    for (std::size_t b = 0x20; b < 0x7F; ++b)
-        p[b] = b != '&' && b != '<' && b != '>' && b != '"' && b != '\\';
-    return p;
+// \u00XX for each control byte, in one string for the table to point into.
+constexpr auto jsonControls = [] {
+    constexpr std::string_view hex = "0123456789abcdef";
+    std::array<char, 0x20 * 6> s{};
+    for (std::size_t b = 0; b < 0x20; ++b) {
+        char* at = s.data() + 6 * b;
+        at[0] = '\\';
+        at[1] = 'u';
+        at[2] = '0';
+        at[3] = '0';
+        at[4] = hex[b >> 4];
+        at[5] = hex[b & 0xF];
+    }
+    return s;
 }();
+
+constexpr Escapes jsonEscapes()
+{
+    Escapes e{};
+    for (std::size_t b = 0; b < 0x20; ++b)
+        e[b] = std::string_view(jsonControls.data() + 6 * b, 6);
+    e['\t'] = "\\t";
+    e['\n'] = "\\n";
+    e['\r'] = "\\r";
+    e['"'] = "\\\"";
+    e['\\'] = "\\\\";
+    return e;
+}
+
+constexpr Escapes xmlText = xmlEscapes(false);
+constexpr Escapes xmlAttribute = xmlEscapes(true);
+constexpr Escapes json = jsonEscapes();
+
+constexpr const Escapes& escapesFor(Markup markup)
+{
+    return markup == Markup::json ? json : markup == Markup::xmlAttribute ? xmlAttribute : xmlText;
+}
 
 }  // namespace
 
-void appendEscaped(std::string& out, std::string_view handheld, Markup markup)
+char* appendEscaped(char* p, std::string_view handheld, Markup markup)
 {
-    std::array<char, 8> room{};
-    for (std::size_t i = 0; i < handheld.size();) {
-        std::size_t run = i;
-        while (run < handheld.size() && plain[static_cast<unsigned char>(handheld[run])])
-            ++run;
-        out.append(handheld.substr(i, run - i));
-        if (run == handheld.size())
-            break;
-        const auto b = static_cast<unsigned char>(handheld[run]);
-        if (b >= 0x80) {
-            std::array<char, charset::maxUtf8Bytes> utf8{};
-            out.append(utf8.data(), static_cast<std::size_t>(charset::toUtf8(b, utf8.data()) - utf8.data()));
-        } else if (const std::string_view escape = escapeOf(b, markup, room); !escape.empty()) {
-            out.append(escape);
-        } else {
-            out.push_back(static_cast<char>(b));
-        }
-        i = run + 1;
+    const Escapes& escapes = escapesFor(markup);
+    for (const char c : handheld) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80)
+            p = charset::toUtf8(b, p);
+        else if (escapes[b].empty())
+            *p++ = c;
+        else
+            p = put(p, escapes[b]);
     }
+    return p;
 }
 
-void appendDecimal(std::string& out, std::int64_t value, int places)
+template <int Places>
+char* appendDecimal(char* p, std::int64_t value)
 {
+    static_assert(Places > 0 && Places < 19);
+    constexpr std::uint64_t scale = [] {
+        std::uint64_t s = 1;
+        for (int i = 0; i < Places; ++i)
+            s *= 10;
+        return s;
+    }();
     if (value < 0)
-        out.push_back('-');
-    std::uint64_t size = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    std::uint64_t scale = 1;
-    for (int i = 0; i < places; ++i)
-        scale *= 10;
-    std::array<char, 24> digits{};
-    const auto whole = std::to_chars(digits.data(), digits.data() + digits.size(), size / scale).ptr;
-    out.append(digits.data(), whole);
+        *p++ = '-';
+    const std::uint64_t size = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    // Divisions by constants: the compiler makes multiplications of them.
+    p = std::to_chars(p, p + maxDecimalBytes, size / scale).ptr;
     std::uint64_t fraction = size % scale;
     if (fraction == 0)
-        return;
-    int shown = places;
-    while (fraction % 10 == 0) {
-        fraction /= 10;
+        return p;
+    *p++ = '.';
+    int shown = Places;
+    for (; fraction % 10 == 0; fraction /= 10)
         --shown;
-    }
-    out.push_back('.');
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), fraction).ptr;
-    out.append(static_cast<std::size_t>(shown - (end - digits.data())), '0');
-    out.append(digits.data(), end);
+    for (int i = shown - 1; i >= 0; --i, fraction /= 10)
+        p[i] = static_cast<char>('0' + fraction % 10);
+    return p + shown;
 }
+
+template char* appendDecimal<3>(char* p, std::int64_t value);
+template char* appendDecimal<9>(char* p, std::int64_t value);
 
 }  // namespace text

@@ -206,8 +206,7 @@ const std::vector<BadCase> badCases{
     {"database cut in its last record",
      cut(databaseOfThree(), databaseOfThree().size() - 1),
      {},
-     "quilomap: in.pdb: inconsistent: its header counts 6 records, but it holds 2 locations after the 3 leading "
-     "records\n"},
+     "quilomap: in.pdb: truncated: its last record is incomplete\n"},
     {"database cut by a whole record",
      cut(databaseOfThree(), databaseOfThree().size() - 70),
      {},

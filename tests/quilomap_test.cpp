@@ -216,9 +216,10 @@ std::vector<Place> placesOf(const std::vector<pdb::LocationRecord>& records)
 {
     std::vector<Place> places;
     for (const auto& rec : records) {
-        const PlaceOrError p = placeOf(rec);
-        EXPECT_EQ(p.error, "");
-        places.push_back(p.place);
+        const auto p = placeOf(rec);
+        EXPECT_TRUE(p) << placeError(rec);
+        if (p)
+            places.push_back(*p);
     }
     return places;
 }
@@ -226,7 +227,8 @@ std::vector<Place> placesOf(const std::vector<pdb::LocationRecord>& records)
 std::string written(Format format, const std::vector<pdb::LocationRecord>& records)
 {
     std::ostringstream out;
-    writeMap(out, format, placesOf(records), "quilomap test");
+    const std::vector<Place> places = placesOf(records);
+    writeMap(out, format, eachOf(places), "quilomap test");
     return out.str();
 }
 
@@ -457,10 +459,12 @@ TEST(quilomapExpat, NoNameBreaksTheFile)
 // The decimal text quilomap writes for a coordinate field's text.
 std::string decimalOf(const std::string& field)
 {
-    const PlaceOrError p = placeOf(record({"x", field, 'N', "0", 'E', "", "0", 'E', 0}));
-    EXPECT_EQ(p.error, "") << field;
+    const pdb::LocationRecord rec = record({"x", field, 'N', "0", 'E', "", "0", 'E', 0});
+    const auto p = placeOf(rec);
+    EXPECT_TRUE(p) << field << ": " << placeError(rec);
     std::ostringstream out;
-    writeMap(out, Format::kml, std::vector{p.place}, "");
+    const std::vector<Place> one{p.value_or(Place{.record = &rec, .elevation = {}})};
+    writeMap(out, Format::kml, eachOf(one), "");
     const std::string kml = out.str();
     const std::size_t from = kml.find("<coordinates>0,") + 15;
     return kml.substr(from, kml.find('<', from) - from);
@@ -496,14 +500,20 @@ TEST(quilomapCoordinates, QuilopackConvertsTheDecimalBackToTheSameText)
 
 TEST(quilomapCoordinates, PastTheRangeOrNotANumberIsAnError)
 {
-    EXPECT_NE(placeOf(record({"x", "90:0.001", 'N', "0", 'E', "", "0", 'E', 0})).error, "");
-    EXPECT_NE(placeOf(record({"x", "0", 'N', "180.000001", 'W', "", "0", 'E', 0})).error, "");
-    EXPECT_NE(placeOf(record({"x", "-1", 'N', "0", 'E', "", "0", 'E', 0})).error, "");
-    EXPECT_NE(placeOf(record({"x", "0", 'N', "1x", 'E', "", "0", 'E', 0})).error, "");
-    const PlaceOrError west = placeOf(record({"x", "90", 'S', "180", 'W', "", "0", 'E', 0}));
-    EXPECT_EQ(west.error, "");
-    EXPECT_EQ(west.place.lat, -90 * nanodegreesPerDegree);
-    EXPECT_EQ(west.place.lon, -180 * nanodegreesPerDegree);
+    const std::vector<std::pair<Fields, std::string>> wrong{
+        {{"x", "90:0.001", 'N', "0", 'E', "", "0", 'E', 0}, "the latitude '90:0.001' is past 90 degrees"},
+        {{"x", "0", 'N', "180.000001", 'W', "", "0", 'E', 0}, "the longitude '180.000001' is past 180 degrees"},
+        {{"x", "-1", 'N', "0", 'E', "", "0", 'E', 0}, "the latitude '-1' is not a number"},
+        {{"x", "0", 'N', "1x", 'E', "", "0", 'E', 0}, "the longitude '1x' is not a number"},
+    };
+    for (const auto& [fields, message] : wrong) {
+        EXPECT_FALSE(placeOf(record(fields))) << message;
+        EXPECT_EQ(placeError(record(fields)), message);
+    }
+    const auto west = placeOf(record({"x", "90", 'S', "180", 'W', "", "0", 'E', 0}));
+    ASSERT_TRUE(west);
+    EXPECT_EQ(west->lat, -90 * nanodegreesPerDegree);
+    EXPECT_EQ(west->lon, -180 * nanodegreesPerDegree);
 }
 
 // ---- elevations
