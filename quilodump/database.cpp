@@ -21,6 +21,8 @@ constexpr std::size_t offsetSize = 4;  // the first list entry's data offset
 constexpr std::size_t recordsPerBlock = 512;
 constexpr std::size_t csvBlockSize = 64 * 1024 + maxCsvLine;
 
+std::size_t getshort(const std::array<pdb::Byte, 2>& s) { return std::size_t{s[0]} << 8 | s[1]; }
+
 enum class Read { complete, shortFile, error };
 
 Read readFully(std::istream& db, void* data, std::size_t size)
@@ -33,7 +35,7 @@ Read readFully(std::istream& db, void* data, std::size_t size)
 
 }  // namespace
 
-DatabaseError findRecords(std::istream& db, std::string& storedName)
+DatabaseError findRecords(std::istream& db, std::string& storedName, RecordCount& count)
 {
     pdb::PDBHeader header;
     std::array<pdb::Byte, offsetSize> firstOffset;
@@ -55,6 +57,9 @@ DatabaseError findRecords(std::istream& db, std::string& storedName)
     if (!db.seekg(startRecord))
         return DatabaseError::readFailed;
     storedName = pdb::fieldText(header.name);
+    const std::size_t numRecords = getshort(header.numRecords);
+    count.stated = numRecords > pdb::leadingRecords ? numRecords - pdb::leadingRecords : 0;
+    count.held = static_cast<std::size_t>(fileSize - startRecord) / pdb::recordSize;
     return DatabaseError::none;
 }
 
