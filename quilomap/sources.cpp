@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <istream>
 #include <streambuf>
 
@@ -66,23 +65,20 @@ bool readDatabase(std::string_view name, std::string_view bytes, std::span<const
     ViewBuffer view(bytes);
     std::istream db(&view);
     std::string storedName;
-    if (const DatabaseError error = findRecords(db, storedName); error != DatabaseError::none)
+    RecordCount count;
+    if (const DatabaseError error = findRecords(db, storedName, count); error != DatabaseError::none)
         return fail(err, name, messageFor(error));
     const auto start = static_cast<std::size_t>(db.tellg());
     if ((bytes.size() - start) % pdb::recordSize != 0)
         return fail(err, name, messageFor(DatabaseError::truncated));
-    pdb::PDBHeader header;
-    std::memcpy(&header, bytes.data(), sizeof header);
-    const std::size_t numRecords = std::size_t{header.numRecords[0]} << 8 | header.numRecords[1];
-    const std::size_t held = (bytes.size() - start) / pdb::recordSize;
-    if (numRecords < pdb::leadingRecords || held != numRecords - pdb::leadingRecords)
+    if (count.stated != count.held)
         return fail(err, name,
-                    "inconsistent: its header counts " + std::to_string(numRecords) + " records, but it holds " +
-                        std::to_string(held) + " locations after the " + std::to_string(pdb::leadingRecords) +
-                        " leading records");
+                    "inconsistent: its header counts " + std::to_string(count.stated + pdb::leadingRecords) +
+                        " records, but it holds " + std::to_string(count.held) + " locations after the " +
+                        std::to_string(pdb::leadingRecords) + " leading records");
     // The records are read where they lie: a record is bytes only, aligned as bytes are.
     static_assert(alignof(pdb::LocationRecord) == 1);
-    records = {reinterpret_cast<const pdb::LocationRecord*>(bytes.data() + start), held};
+    records = {reinterpret_cast<const pdb::LocationRecord*>(bytes.data() + start), count.held};
     return true;
 }
 
