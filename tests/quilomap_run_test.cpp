@@ -324,11 +324,11 @@ std::vector<Fields> generatedPlaces(std::size_t count)
         }
         const auto minutes = [&](unsigned degrees) {
             std::string text = std::to_string(random() % degrees) + ":" + std::to_string(random() % 60);
-            const auto places = random() % 7;
-            if (places > 0) {
+            const auto decimals = random() % 7;
+            if (decimals > 0) {
                 std::string fraction = std::to_string(random() % 1000000);
                 fraction.insert(0, 6 - fraction.size(), '0');
-                text += "." + fraction.substr(0, places);
+                text += "." + fraction.substr(0, decimals);
             }
             return text;
         };
@@ -342,7 +342,8 @@ std::vector<Fields> generatedPlaces(std::size_t count)
 // The records of a database file quilopack wrote.
 std::vector<pdb::LocationRecord> recordsOf(const std::string& bytes)
 {
-    const std::size_t count = (static_cast<unsigned char>(bytes[76]) << 8 | static_cast<unsigned char>(bytes[77])) - 3u;
+    const std::size_t count =
+        (std::size_t{static_cast<unsigned char>(bytes[76])} << 8 | static_cast<unsigned char>(bytes[77])) - 3;
     const std::size_t start = bytes.size() - count * pdb::recordSize;
     std::vector<pdb::LocationRecord> records(count);
     std::memcpy(records.data(), bytes.data() + start, count * pdb::recordSize);

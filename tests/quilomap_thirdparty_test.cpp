@@ -122,8 +122,9 @@ TEST_P(GpsbabelReadsTest, SameNamesAndPositions)
     EXPECT_EQ(i, places.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(quilomap, GpsbabelReadsTest, ::testing::Values("gpx", "kml", "geojson"),
-                         [](const auto& info) { return std::string(info.param); });
+std::string formatName(const ::testing::TestParamInfo<const char*>& format) { return format.param; }
+
+INSTANTIATE_TEST_SUITE_P(quilomap, GpsbabelReadsTest, ::testing::Values("gpx", "kml", "geojson"), formatName);
 
 // Python's json module, strict: no NaN or Infinity, valid UTF-8, the
 // structure RFC 7946 gives, each name as it should come back, printed
