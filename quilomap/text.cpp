@@ -71,12 +71,27 @@ constexpr const Escapes& escapesFor(Markup markup)
 
 }  // namespace
 
+namespace {
+
+// Bytes copied as they stand in every markup: printable ASCII but for the
+// five that one markup or another escapes. One load a byte tells them.
+constexpr std::array<bool, 256> plain = [] {
+    std::array<bool, 256> all{};
+    for (std::size_t b = 0x20; b < 0x80; ++b)
+        all[b] = b != '&' && b != '<' && b != '>' && b != '"' && b != '\\';
+    return all;
+}();
+
+}  // namespace
+
 char* appendEscaped(char* p, std::string_view handheld, Markup markup)
 {
     const Escapes& escapes = escapesFor(markup);
     for (const char c : handheld) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x80)
+        if (plain[b])
+            *p++ = c;
+        else if (b >= 0x80)
             p = charset::toUtf8(b, p);
         else if (escapes[b].empty())
             *p++ = c;
