@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
+#include <string>
 #include <string_view>
 
 namespace pdb {
@@ -129,10 +130,9 @@ inline std::uint32_t getlong(const Byte* l)
 template <std::size_t N>
 std::string_view fieldText(const std::array<char, N>& field)
 {
-    std::size_t n = 0;
-    while (n < N && field[n] != '\0')
-        ++n;
-    return {field.data(), n};
+    // A library search (memchr), which takes many bytes a step.
+    const char* zero = std::char_traits<char>::find(field.data(), N, '\0');
+    return {field.data(), zero ? static_cast<std::size_t>(zero - field.data()) : N};
 }
 
 }  // namespace pdb

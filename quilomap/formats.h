@@ -3,6 +3,7 @@
 
 #include "place.h"
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -49,23 +50,24 @@ public:
 
     // Where the next text goes: room bytes are free from here.
     char* cursor() { return data_.data(); }
-    // The text is written up to p; returns where the next text goes, having
-    // written what is gathered once it fills a block.
+    // The text is written up to p; returns where the next text goes. Once a
+    // block is full it is written, whole: the file then grows by whole pages,
+    // which the system takes faster than writes that end inside one.
     char* next(char* p)
     {
         at_ = p;
-        if (static_cast<std::size_t>(p - data_.data()) >= blockSize)
-            at_ = flush(p);
+        const auto used = static_cast<std::size_t>(p - data_.data());
+        if (used >= blockSize) {
+            out_.write(data_.data(), blockSize);
+            std::memmove(data_.data(), data_.data() + blockSize, used - blockSize);
+            at_ = data_.data() + (used - blockSize);
+        }
         return at_;
     }
 
 private:
     static constexpr std::size_t blockSize = 1 << 16;
-    char* flush(char* p)
-    {
-        out_.write(data_.data(), p - data_.data());
-        return data_.data();
-    }
+    void flush(char* p) { out_.write(data_.data(), p - data_.data()); }
     std::ostream& out_;
     std::vector<char> data_;
     char* at_ = data_.data();

@@ -101,6 +101,20 @@ char* appendEscaped(char* p, std::string_view handheld, Markup markup)
     return p;
 }
 
+namespace {
+
+// "00" to "99".
+constexpr auto digitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t n = 0; n < 100; ++n) {
+        pairs[2 * n] = static_cast<char>('0' + n / 10);
+        pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+    }
+    return pairs;
+}();
+
+}  // namespace
+
 template <int Places>
 char* appendDecimal(char* p, std::int64_t value)
 {
@@ -120,12 +134,17 @@ char* appendDecimal(char* p, std::int64_t value)
     if (fraction == 0)
         return p;
     *p++ = '.';
-    int shown = Places;
-    for (; fraction % 10 == 0; fraction /= 10)
+    // Every place's digit, two at a time from the last, then the trailing
+    // zeros left off.
+    std::array<char, Places + 1> digits{};
+    for (int i = Places; i > 1; i -= 2, fraction /= 100)
+        std::memcpy(digits.data() + i - 2, digitPairs.data() + 2 * (fraction % 100), 2);
+    if constexpr (Places % 2 == 1)
+        digits[0] = static_cast<char>('0' + fraction);
+    auto shown = static_cast<std::size_t>(Places);
+    while (digits[shown - 1] == '0')
         --shown;
-    for (int i = shown - 1; i >= 0; --i, fraction /= 10)
-        p[i] = static_cast<char>('0' + fraction % 10);
-    return p + shown;
+    return put(p, std::string_view(digits.data(), shown));
 }
 
 template char* appendDecimal<3>(char* p, std::int64_t value);
