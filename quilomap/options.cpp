@@ -69,6 +69,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args)
         } else if (value.empty()) {
             parsed.error = "option '" + std::string(key) + "' needs a file name";
             return parsed;
+        } else if (value == "-") {
+            o.output.reset();  // standard output, as without -o
         } else {
             o.output = value;
         }

@@ -9,7 +9,7 @@
 
 struct Options {
     std::optional<Format> format;       // -f; else the output's extension decides, else GPX
-    std::optional<std::string> output;  // -o; else standard output
+    std::optional<std::string> output;  // -o; else, and for "-o -", standard output
     std::vector<std::string> files;     // "-" is standard input
     bool help = false;
     bool version = false;

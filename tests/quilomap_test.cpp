@@ -563,6 +563,7 @@ struct OptionsCase {
     std::string error;  // empty: good
     Format format = Format::gpx;
     std::vector<std::string> files{};
+    std::optional<std::string> output{};
 };
 
 TEST(quilomapOptions, CommandLines)
@@ -573,11 +574,12 @@ TEST(quilomapOptions, CommandLines)
         {"joined -f", {"-fgeojson", "a.pdb"}, "", Format::geojson, {"a.pdb"}},
         {"--format=", {"--format=kml", "a.pdb"}, "", Format::kml, {"a.pdb"}},
         {"--format VALUE", {"--format", "geojson", "a", "b"}, "", Format::geojson, {"a", "b"}},
-        {"-o .kml decides", {"-o", "map.kml", "a"}, "", Format::kml, {"a"}},
-        {"-o .json", {"--output", "map.json", "a"}, "", Format::geojson, {"a"}},
-        {"-o .GeoJSON", {"--output=dir/map.GeoJSON", "a"}, "", Format::geojson, {"a"}},
-        {"-o of another name", {"-o", "map.txt", "a"}, "", Format::gpx, {"a"}},
-        {"-f wins over -o", {"-o", "map.kml", "-f", "gpx", "a"}, "", Format::gpx, {"a"}},
+        {"-o .kml decides", {"-o", "map.kml", "a"}, "", Format::kml, {"a"}, "map.kml"},
+        {"-o .json", {"--output", "map.json", "a"}, "", Format::geojson, {"a"}, "map.json"},
+        {"-o .GeoJSON", {"--output=dir/map.GeoJSON", "a"}, "", Format::geojson, {"a"}, "dir/map.GeoJSON"},
+        {"-o of another name", {"-o", "map.txt", "a"}, "", Format::gpx, {"a"}, "map.txt"},
+        {"-o - is standard output", {"-f", "kml", "-o", "-", "a"}, "", Format::kml, {"a"}},
+        {"-f wins over -o", {"-o", "map.kml", "-f", "gpx", "a"}, "", Format::gpx, {"a"}, "map.kml"},
         {"- is standard input", {"-", "a"}, "", Format::gpx, {"-", "a"}},
         {"-- ends the options", {"--", "-f", "-o"}, "", Format::gpx, {"-f", "-o"}},
         {"unknown option", {"-x", "a"}, "unknown option '-x'"},
@@ -594,6 +596,7 @@ TEST(quilomapOptions, CommandLines)
         if (!c.error.empty())
             continue;
         EXPECT_EQ(formatFor(p.options), c.format) << c.name;
+        EXPECT_EQ(p.options.output, c.output) << c.name;
         EXPECT_EQ(p.options.files, c.files) << c.name;
     }
 }
