@@ -55,20 +55,23 @@ struct Input {
 bool readInputs(const Options& o, std::istream& in, std::vector<Input>& inputs, std::ostream& err)
 {
     bool good = true;
-    inputs.reserve(o.files.size());  // never moved: the records may lie in a vector of one
+    inputs.reserve(o.files.size());  // taken once: the places point into the inputs' records
     for (const std::string& file : o.files) {
         Input& input = inputs.emplace_back();
         const bool isStdin = file == "-";
         input.name = isStdin ? standardInput : std::string_view(file);
         if (isStdin && !input.file.read(in)) {
-            good = fail(err, input.name, "could not be read") == 0 && good;
+            fail(err, input.name, "could not be read");
+            good = false;
             continue;
         }
         if (const int error = isStdin ? 0 : input.file.open(file); error != 0) {
-            good = fail(err, input.name, std::strerror(error)) == 0 && good;
+            fail(err, input.name, std::strerror(error));
+            good = false;
             continue;
         }
-        good = readInput(input.name, input.file.bytes(), input.csvRecords, input.records, err) && good;
+        if (!readInput(input.name, input.file.bytes(), input.csvRecords, input.records, err))
+            good = false;
     }
     return good;
 }
