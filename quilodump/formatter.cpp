@@ -98,7 +98,12 @@ char* putFlag(char* p, pdb::Byte value, char set, char clear)
 
 char* convertToCsv(const pdb::LocationRecord& rec, char* out)
 {
-    const char* bytes = reinterpret_cast<const char*>(&rec);
+    return convertToCsv(reinterpret_cast<const char*>(&rec), out);
+}
+
+char* convertToCsv(const char* bytes, char* out)
+{
+    const auto byteAt = [bytes](std::size_t offset) { return static_cast<pdb::Byte>(bytes[offset]); };
     // Every field's length first, in one stretch free of branches, so that
     // the scans overlap rather than each waiting for the copy before it.
     const std::size_t name = plainLength<nameField>(bytes);
@@ -110,14 +115,14 @@ char* convertToCsv(const pdb::LocationRecord& rec, char* out)
     char* p = copyField<nameField>(bytes, name, out);
     *p++ = ',';
     p = copyField<latField>(bytes, lat, p);
-    p = putFlag(p, rec.latns, 'N', 'S');
+    p = putFlag(p, byteAt(offsetof(pdb::LocationRecord, latns)), 'N', 'S');
     p = copyField<lonField>(bytes, lon, p);
-    p = putFlag(p, rec.lonew, 'E', 'W');
+    p = putFlag(p, byteAt(offsetof(pdb::LocationRecord, lonew)), 'E', 'W');
     p = copyField<elevField>(bytes, elev, p);
     *p++ = ',';
     p = copyField<gmtField>(bytes, gmt, p);
-    p = putFlag(p, rec.gmtew, 'E', 'W');
-    const int dls = rec.dls & dlsMask;
+    p = putFlag(p, byteAt(offsetof(pdb::LocationRecord, gmtew)), 'E', 'W');
+    const int dls = byteAt(offsetof(pdb::LocationRecord, dls)) & dlsMask;
     *p++ = dls > pdb::maxDls ? '0' : static_cast<char>('0' + dls);
     *p++ = '\n';
     return p;
