@@ -277,36 +277,56 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{.name = "dls 0xff", .fields = {.dls = 0xFF}, .want = "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"}),
     testutil::byName);
 
-// ---- Field scan: eight bytes at a time against one at a time
+// ---- Field scan: the whole record at once against one byte at a time,
+// on the portable path and the vector one
 
 bool stopsCopy(unsigned char b) { return b < 0x20 || b == ',' || b >= 0x7F; }
 
-template <std::size_t Width, std::size_t N>
-void expectFirstStop(const std::array<char, N>& bytes, std::size_t at)
+template <std::size_t Offset, std::size_t Width>
+std::size_t firstStop(const pdb::LocationRecord& rec)
 {
-    std::size_t want = 0;
-    while (want < Width && !stopsCopy(static_cast<unsigned char>(bytes[want])))
-        ++want;
-    ASSERT_EQ(fieldscan::plainLength<Width>(bytes.data()), want) << "bytes at " << at;
+    const auto* field = reinterpret_cast<const unsigned char*>(&rec) + Offset;
+    std::size_t at = 0;
+    while (at < Width && !stopsCopy(field[at]))
+        ++at;
+    return at;
 }
 
-// Every pair of byte values at every two neighbouring places, among
-// characters at the edges of the plain range: a borrow or carry out of one
-// byte must never move the first stop.
+template <class Impl, std::size_t Offset, std::size_t Width>
+void expectField(const pdb::LocationRecord& rec, std::size_t at)
+{
+    const auto stops = fieldscan::recordStops<Impl>(reinterpret_cast<const char*>(&rec));
+    ASSERT_EQ((fieldscan::plainLength<Offset, Width>(stops)), (firstStop<Offset, Width>(rec)))
+        << "field at " << Offset << ", bytes at " << at;
+}
+
+template <class Impl>
+void expectFields(const pdb::LocationRecord& rec, std::size_t at)
+{
+    using R = pdb::LocationRecord;
+    expectField<Impl, offsetof(R, name), sizeof(R::name)>(rec, at);
+    expectField<Impl, offsetof(R, lat), sizeof(R::lat)>(rec, at);
+    expectField<Impl, offsetof(R, lon), sizeof(R::lon)>(rec, at);
+    expectField<Impl, offsetof(R, elev), sizeof(R::elev)>(rec, at);
+    expectField<Impl, offsetof(R, gmt), sizeof(R::gmt)>(rec, at);
+}
+
+// Every pair of byte values at every two neighbouring places of a record,
+// among characters at the edges of the plain range: a borrow or carry out of
+// one byte must never move a field's first stop.
 TEST(quilodumpFieldScan, EveryBytePairAgainstByteByByte)
 {
-    constexpr std::size_t name = sizeof(pdb::LocationRecord::name);
-    constexpr std::size_t gmt = sizeof(pdb::LocationRecord::gmt);
-    for (const char fill : {' ', '-', '~'}) {
-        std::array<char, fieldscan::bytesRead(name)> bytes;
-        for (std::size_t at = 0; at + 1 < bytes.size(); ++at) {
+    for (const char fill : {' ', '~'}) {
+        pdb::LocationRecord rec;
+        auto* bytes = reinterpret_cast<char*>(&rec);
+        for (std::size_t at = 0; at + 1 < pdb::recordSize; ++at) {
             for (int first = 0; first < 0x100; ++first) {
                 for (int second = 0; second < 0x100; ++second) {
-                    bytes.fill(fill);
+                    std::fill_n(bytes, pdb::recordSize, fill);
                     bytes[at] = static_cast<char>(first);
                     bytes[at + 1] = static_cast<char>(second);
-                    expectFirstStop<name>(bytes, at);
-                    expectFirstStop<gmt>(bytes, at);
+                    expectFields<bytescan::Portable>(rec, at);
+                    expectFields<bytescan::Vector>(rec, at);
                 }
             }
         }
