@@ -23,7 +23,7 @@ constexpr bool isKept(char c)
 // past them: tab and 0x80 and above. A table, so that the test is one load.
 constexpr std::array<bool, 256> continues = [] {
     std::array<bool, 256> c{};
-    for (int b = 0; b < 256; ++b)
+    for (std::size_t b = 0; b < c.size(); ++b)
         c[b] = b == '\t' || b >= 0x80;
     return c;
 }();

@@ -282,33 +282,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 bool stopsCopy(unsigned char b) { return b < 0x20 || b == ',' || b >= 0x7F; }
 
-template <std::size_t Offset, std::size_t Width>
-std::size_t firstStop(const pdb::LocationRecord& rec)
-{
-    const auto* field = reinterpret_cast<const unsigned char*>(&rec) + Offset;
-    std::size_t at = 0;
-    while (at < Width && !stopsCopy(field[at]))
-        ++at;
-    return at;
-}
-
-template <class Impl, std::size_t Offset, std::size_t Width>
-void expectField(const pdb::LocationRecord& rec, std::size_t at)
-{
-    const auto stops = fieldscan::recordStops<Impl>(reinterpret_cast<const char*>(&rec));
-    ASSERT_EQ((fieldscan::plainLength<Offset, Width>(stops)), (firstStop<Offset, Width>(rec)))
-        << "field at " << Offset << ", bytes at " << at;
-}
-
-template <class Impl>
-void expectFields(const pdb::LocationRecord& rec, std::size_t at)
+// The plain length of each text field, byte by byte.
+std::array<std::size_t, 5> firstStops(const pdb::LocationRecord& rec)
 {
     using R = pdb::LocationRecord;
-    expectField<Impl, offsetof(R, name), sizeof(R::name)>(rec, at);
-    expectField<Impl, offsetof(R, lat), sizeof(R::lat)>(rec, at);
-    expectField<Impl, offsetof(R, lon), sizeof(R::lon)>(rec, at);
-    expectField<Impl, offsetof(R, elev), sizeof(R::elev)>(rec, at);
-    expectField<Impl, offsetof(R, gmt), sizeof(R::gmt)>(rec, at);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&rec);
+    const auto length = [&](std::size_t offset, std::size_t width) {
+        std::size_t at = 0;
+        while (at < width && !stopsCopy(bytes[offset + at]))
+            ++at;
+        return at;
+    };
+    return {length(offsetof(R, name), sizeof(R::name)), length(offsetof(R, lat), sizeof(R::lat)),
+            length(offsetof(R, lon), sizeof(R::lon)), length(offsetof(R, elev), sizeof(R::elev)),
+            length(offsetof(R, gmt), sizeof(R::gmt))};
+}
+
+// The same from the record's stops found by Impl.
+template <class Impl>
+std::array<std::size_t, 5> plainLengths(const pdb::LocationRecord& rec)
+{
+    using R = pdb::LocationRecord;
+    const auto s = fieldscan::recordStops<Impl>(reinterpret_cast<const char*>(&rec));
+    return {fieldscan::plainLength<offsetof(R, name), sizeof(R::name)>(s),
+            fieldscan::plainLength<offsetof(R, lat), sizeof(R::lat)>(s),
+            fieldscan::plainLength<offsetof(R, lon), sizeof(R::lon)>(s),
+            fieldscan::plainLength<offsetof(R, elev), sizeof(R::elev)>(s),
+            fieldscan::plainLength<offsetof(R, gmt), sizeof(R::gmt)>(s)};
 }
 
 // Every pair of byte values at every two neighbouring places of a record,
@@ -325,8 +325,9 @@ TEST(quilodumpFieldScan, EveryBytePairAgainstByteByByte)
                     std::fill_n(bytes, pdb::recordSize, fill);
                     bytes[at] = static_cast<char>(first);
                     bytes[at + 1] = static_cast<char>(second);
-                    expectFields<bytescan::Portable>(rec, at);
-                    expectFields<bytescan::Vector>(rec, at);
+                    const auto want = firstStops(rec);
+                    ASSERT_EQ(plainLengths<bytescan::Portable>(rec), want) << "portable, bytes at " << at;
+                    ASSERT_EQ(plainLengths<bytescan::Vector>(rec), want) << "vector, bytes at " << at;
                 }
             }
         }
