@@ -37,12 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::istringstream db(std::string(reinterpret_cast<const char*>(data), size));
     std::string storedName;
-    if (findRecords(db, storedName) != DatabaseError::none)
+    RecordCount count;
+    if (findRecords(db, storedName, count) != DatabaseError::none)
         return 0;
     check(storedName.size() <= sizeof(pdb::PDBHeader::name) && storedName.find('\0') == std::string::npos);
 
     // Every whole record after the start becomes one line; a part record only a report.
     const auto recordBytes = size - static_cast<std::size_t>(db.tellg());
+    check(count.held == recordBytes / pdb::recordSize);
     std::ostringstream csv;
     const DatabaseError copied = copyRecords(db, csv);
     check(copied == (recordBytes % pdb::recordSize == 0 ? DatabaseError::none : DatabaseError::truncated));

@@ -26,6 +26,8 @@ constexpr std::size_t carryRoom = pageSize;
 static_assert(carryRoom > pdb::recordSize && readSize >= pageSize);
 constexpr std::size_t csvBlockSize = outputBlockSize + maxCsvLine;
 
+std::size_t getshort(const std::array<pdb::Byte, 2>& s) { return std::size_t{s[0]} << 8 | s[1]; }
+
 enum class Read { complete, shortFile, error };
 
 Read readFully(std::istream& db, void* data, std::size_t size)
@@ -38,7 +40,7 @@ Read readFully(std::istream& db, void* data, std::size_t size)
 
 }  // namespace
 
-DatabaseError findRecords(std::istream& db, std::string& storedName)
+DatabaseError findRecords(std::istream& db, std::string& storedName, RecordCount& count)
 {
     pdb::PDBHeader header;
     std::array<pdb::Byte, offsetSize> firstOffset;
@@ -61,6 +63,9 @@ DatabaseError findRecords(std::istream& db, std::string& storedName)
     if (!db.seekg(startRecord))
         return DatabaseError::readFailed;
     storedName = pdb::fieldText(header.name);
+    const std::size_t numRecords = getshort(header.numRecords);
+    count.stated = numRecords > pdb::leadingRecords ? numRecords - pdb::leadingRecords : 0;
+    count.held = static_cast<std::size_t>(fileSize - startRecord) / pdb::recordSize;
     return DatabaseError::none;
 }
 

@@ -2,6 +2,7 @@
 // file holds them whole.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -15,9 +16,18 @@ enum class DatabaseError {
     truncated,     // the file ends inside a location record
 };
 
+// The location records a database's header counts against those its file
+// holds, so that a file cut on a record boundary is told from a whole one.
+struct RecordCount {
+    std::size_t stated = 0;  // the header's record count less the leading records
+    std::size_t held = 0;    // whole records from the first location to the end of the file
+    std::size_t missing() const { return stated > held ? stated - held : 0; }
+};
+
 // Reads the header and the first list entry, then moves db to the first
-// location record; storedName gets the database name stored in the header.
-DatabaseError findRecords(std::istream& db, std::string& storedName);
+// location record; storedName gets the database name stored in the header,
+// count what the header states and the file holds.
+DatabaseError findRecords(std::istream& db, std::string& storedName, RecordCount& count);
 
 // Writes every whole record from db's position to its end as CSV lines.
 DatabaseError copyRecords(std::istream& db, std::ostream& csv);

@@ -1,10 +1,12 @@
 #include "driver.h"
 
+#include "charset.h"
 #include "console.h"
 #include "database.h"
 #include "outputfile.h"
 #include "stages.h"
 
+#include <array>
 #include <fstream>
 
 namespace {
@@ -24,6 +26,9 @@ constexpr std::string_view databaseNotFound = "\nError: could not find ";
 constexpr std::string_view tooShort = "Error: file too short for a Quilo database: ";
 constexpr std::string_view startPastEnd = "Error: location records start past the end of the file: ";
 constexpr std::string_view truncated = "Error: file truncated, its last record is incomplete: ";
+constexpr std::string_view truncatedCount = "Error: file truncated, ";
+constexpr std::string_view missingOf = " of ";
+constexpr std::string_view locationsMissing = " locations missing: ";
 
 std::string_view messageFor(DatabaseError error)
 {
@@ -39,11 +44,20 @@ std::string_view messageFor(DatabaseError error)
     }
 }
 
+// "Error: file truncated, 20 of 50 locations missing: " for a database whose
+// header counts more records than its file holds.
+std::string missingMessage(const RecordCount& count)
+{
+    return std::string(truncatedCount) + std::to_string(count.missing()) + std::string(missingOf) +
+           std::to_string(count.stated) + std::string(locationsMissing);
+}
+
 int dump(std::istream& db, const std::string& pdbFile, std::ostream& out, std::ostream& err)
 {
     stages::enter(stages::Stage::read);
     std::string storedName;
-    if (const DatabaseError error = findRecords(db, storedName); error != DatabaseError::none)
+    RecordCount count;
+    if (const DatabaseError error = findRecords(db, storedName, count); error != DatabaseError::none)
         return console::fail(err, messageFor(error), pdbFile);
 
     err << extracting << printableName(storedName) << "\n\n";
@@ -61,10 +75,14 @@ int dump(std::istream& db, const std::string& pdbFile, std::ostream& out, std::o
     stages::enter(stages::Stage::write);
     if (!csv.commit(err))
         return 1;
+    int status = 0;
     if (copied != DatabaseError::none)
-        return console::fail(err, messageFor(copied), pdbFile);
-    stages::report(err);
-    return 0;
+        status = console::fail(err, messageFor(copied), pdbFile);
+    if (count.missing() > 0)
+        status = console::fail(err, missingMessage(count), pdbFile);
+    if (status == 0)
+        stages::report(err);
+    return status;
 }
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
@@ -95,10 +113,16 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 
 std::string printableName(std::string_view storedName)
 {
-    std::string name(storedName);
-    for (char& c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '_';
+    std::string name;
+    for (const char c : storedName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            name += '_';
+            continue;
+        }
+        std::array<char, charset::maxUtf8Bytes> utf8;
+        name.append(utf8.data(), charset::toUtf8(byte, utf8.data()));
+    }
     return name;
 }
 

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-// The stored database name with every control byte (below 0x20, and 0x7F)
-// turned into '_', fit for a file name and a terminal.
+// The stored database name in UTF-8, converted from the handheld's set as
+// the records are (its undefined bytes dropped), with every control byte
+// (below 0x20, and 0x7F) turned into '_': fit for a file name and a terminal.
 std::string printableName(std::string_view storedName);
 
 // The CSV file name for a stored database name: its last path component

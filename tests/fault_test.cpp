@@ -378,8 +378,9 @@ TEST(quiloway, GpxCutAtEveryLength)
 }
 
 // Too short for the header, records starting past the end, whole records and
-// a part record: each length gives its own clear outcome, and the earlier CSV
-// survives every cut that is unusable.
+// a part record: each length gives its own clear outcome, every cut that
+// loses a location is told with how many, and the earlier CSV survives every
+// cut that is unusable.
 TEST(quilodump, DatabaseCutAtEveryLengthTo300)
 {
     const std::string& db = builtDatabase();
@@ -412,10 +413,11 @@ TEST(quilodump, DatabaseCutAtEveryLengthTo300)
         }
         const std::size_t records = (n - start) / pdb::recordSize;
         const bool whole = (n - start) % pdb::recordSize == 0;
-        ASSERT_EQ(r.status, whole ? 0 : 1) << r.err;
-        EXPECT_TRUE(r.err.ends_with(
-            whole ? extracting : extracting + "Error: file truncated, its last record is incomplete: in.pdb\n"))
-            << r.err;
+        std::string messages = whole ? "" : "Error: file truncated, its last record is incomplete: in.pdb\n";
+        if (records < 3)
+            messages += "Error: file truncated, " + std::to_string(3 - records) + " of 3 locations missing: in.pdb\n";
+        ASSERT_EQ(r.status, messages.empty() ? 0 : 1) << r.err;
+        EXPECT_TRUE(r.err.ends_with(extracting + messages)) << r.err;
         EXPECT_EQ(dir.read("Places.csv"), csv.substr(0, records == 0 ? 0 : lineEnds[records - 1]));
         EXPECT_EQ(dir.list(), (std::vector<std::string>{"Places.csv", "in.pdb"}));
     }

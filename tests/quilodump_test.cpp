@@ -1,3 +1,4 @@
+#include "charset.h"
 #include "driver.h"
 #include "fieldscan.h"
 #include "formatter.h"
@@ -112,6 +113,13 @@ std::string withFirstOffset(std::string bytes, std::uint32_t offset)
     return bytes;
 }
 
+// The database with its header's record count replaced.
+std::string withRecordCount(std::string bytes, std::uint16_t numRecords)
+{
+    pdb::setshort(reinterpret_cast<pdb::Byte*>(bytes.data()) + offsetof(pdb::PDBHeader, numRecords), numRecords);
+    return bytes;
+}
+
 TEST(quilodumpDatabase, OffsetsOfOneLocation)
 {
     EXPECT_EQ(recordOffset(4, 0), 112u);
@@ -130,6 +138,7 @@ TEST(quilodumpCsvFileName, NoSeparatorOrControlByteFromAnyStoredByte)
         for (const std::string& stored : {std::string(1, c), "a" + std::string(1, c) + "b", std::string(32, c)}) {
             const std::string file = csvFileName(stored);
             EXPECT_TRUE(file.ends_with(".csv")) << byte;
+            EXPECT_TRUE(charset::isUtf8(file)) << byte;
             EXPECT_EQ(file.find_first_of("/\\"), std::string::npos) << byte;
             EXPECT_TRUE(std::ranges::none_of(file, [](char f) {
                 return static_cast<unsigned char>(f) < 0x20 || f == 0x7F;
@@ -145,6 +154,54 @@ std::string repeat(std::size_t n, const std::string& text)
         repeated += text;
     return repeated;
 }
+
+struct NameCase {
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::string stored;
+    std::string csvFile;
+};
+
+class CsvFileNameTest : public ::testing::TestWithParam<NameCase> {};
+
+// The name is converted from the handheld's set as the records are, so the
+// file's name and its contents agree.
+TEST_P(CsvFileNameTest, StoredNameInUtf8) { EXPECT_EQ(csvFileName(GetParam().stored), GetParam().csvFile); }
+
+INSTANTIATE_TEST_SUITE_P(
+    quilodump, CsvFileNameTest,
+    ::testing::Values(
+        NameCase{.name = "plain", .stored = "Places", .csvFile = "Places.csv"},
+        NameCase{.name = "u umlaut", .stored = "Z\xfcrich", .csvFile = "Z\xc3\xbcrich.csv"},
+        NameCase{.name = "accents",
+                 .stored = "Caf\xe9 \xd1"
+                           "and\xfa \xff",
+                 .csvFile = "Caf\xc3\xa9 \xc3\x91"
+                            "and\xc3\xba \xc3\xbf.csv"},
+        NameCase{.name = "euro sign and quotes",
+                 .stored = "\x80 \x93q\x94",
+                 .csvFile = "\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d.csv"},
+        NameCase{.name = "undefined bytes dropped",
+                 .stored = "a\x81"
+                           "b\x8d"
+                           "c\x8f"
+                           "d\x90"
+                           "e\x9d"
+                           "f",
+                 .csvFile = "abcdef.csv"},
+        NameCase{.name = "only undefined bytes", .stored = "\x81\x9d", .csvFile = ".csv"},
+        NameCase{.name = "control bytes", .stored = "a\x01z\x1b\x7f", .csvFile = "a_z__.csv"},
+        NameCase{.name = "control byte beside an accent", .stored = "\x1f\xe9\n", .csvFile = "_\xc3\xa9_.csv"},
+        NameCase{.name = "no-break space and soft hyphen",
+                 .stored = "a\xa0"
+                           "b\xad",
+                 .csvFile = "a\xc2\xa0"
+                            "b\xc2\xad.csv"},
+        NameCase{.name = "last component converted", .stored = "d\xe9j\xe0/Z\xfcrich", .csvFile = "Z\xc3\xbcrich.csv"},
+        NameCase{.name = "32 bytes of three-byte characters",
+                 .stored = std::string(32, '\x80'),
+                 .csvFile = repeat(32, "\xe2\x82\xac") + ".csv"}),
+    testutil::byName);
 
 const std::string homeLine = "Home,38:7.38,N,77:2.19,W,17 m,5,W,4\n";
 const std::string homeRest = ",38:7.38,N,77:2.19,W,17 m,5,W,4\n";
@@ -465,8 +522,9 @@ TEST_F(quilodumpDriver, TruncatedLastRecordDropped)
     EXPECT_EQ(dump({"cut.pdb"}), 1);
     EXPECT_EQ(dir.read("Places.csv"), homeLine);
     EXPECT_EQ(out.str(), saved("Places.csv"));
-    EXPECT_EQ(err.str(),
-              banner + extracting("Places") + "Error: file truncated, its last record is incomplete: cut.pdb\n");
+    EXPECT_EQ(err.str(), banner + extracting("Places") +
+                             "Error: file truncated, its last record is incomplete: cut.pdb\n"
+                             "Error: file truncated, 1 of 2 locations missing: cut.pdb\n");
 }
 
 TEST_F(quilodumpDriver, TruncatedFirstRecordGivesEmptyCsv)
@@ -520,8 +578,125 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(quilodumpDriver, RecordsStartingAtEndOfFileGiveEmptyCsv)
 {
     dir.write("db.pdb", withFirstOffset(placesDb, placesSize - pdb::leadingBytes));
-    ASSERT_EQ(dump({"db.pdb"}), 0) << err.str();
+    EXPECT_EQ(dump({"db.pdb"}), 1);
     EXPECT_EQ(dir.read("Places.csv"), "");
+    EXPECT_EQ(err.str(), banner + extracting("Places") + "Error: file truncated, 1 of 1 locations missing: db.pdb\n");
+}
+
+// Five places, P0 to P4, and the lines they give.
+std::vector<pdb::LocationRecord> fivePlaces()
+{
+    std::vector<pdb::LocationRecord> records;
+    for (int i = 0; i < 5; ++i)
+        records.push_back(record({.name = "P" + std::to_string(i)}));
+    return records;
+}
+const std::string fiveDb = database("Places", fivePlaces());
+
+std::string placeLines(std::size_t n)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < n; ++i)
+        lines += "P" + std::to_string(i) + homeRest;
+    return lines;
+}
+
+std::string cut(std::size_t bytesLess) { return fiveDb.substr(0, fiveDb.size() - bytesLess); }
+
+struct CutCase {
+    friend void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::string bytes;
+    int status;
+    std::string errors;  // after the extracting line
+    std::string csv;
+};
+
+class CutDatabaseTest : public DumpTest, public ::testing::WithParamInterface<CutCase> {};
+
+// Whatever the file holds is written; every location the header counts and
+// the file lacks is told, with status 1.
+TEST_P(CutDatabaseTest, HeldRecordsWrittenMissingOnesTold)
+{
+    dir.write("cut.pdb", GetParam().bytes);
+    EXPECT_EQ(dump({"cut.pdb"}), GetParam().status);
+    EXPECT_EQ(out.str(), saved("Places.csv"));
+    EXPECT_EQ(err.str(), banner + extracting("Places") + GetParam().errors);
+    EXPECT_EQ(dir.read("Places.csv"), GetParam().csv);
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"Places.csv", "cut.pdb"}));
+}
+
+const std::string incomplete = "Error: file truncated, its last record is incomplete: cut.pdb\n";
+
+std::string missing(int n, int of)
+{
+    return "Error: file truncated, " + std::to_string(n) + " of " + std::to_string(of) +
+           " locations missing: cut.pdb\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    quilodump, CutDatabaseTest,
+    ::testing::Values(CutCase{.name = "intact", .bytes = fiveDb, .status = 0, .errors = "", .csv = placeLines(5)},
+                      CutCase{.name = "cut on a record boundary",
+                              .bytes = cut(2 * pdb::recordSize),
+                              .status = 1,
+                              .errors = missing(2, 5),
+                              .csv = placeLines(3)},
+                      CutCase{.name = "cut before the last record",
+                              .bytes = cut(pdb::recordSize),
+                              .status = 1,
+                              .errors = missing(1, 5),
+                              .csv = placeLines(4)},
+                      CutCase{.name = "header, record list and leading records only",
+                              .bytes = cut(5 * pdb::recordSize),
+                              .status = 1,
+                              .errors = missing(5, 5),
+                              .csv = ""},
+                      CutCase{.name = "cut inside a record",
+                              .bytes = cut(pdb::recordSize + 30),
+                              .status = 1,
+                              .errors = incomplete + missing(2, 5),
+                              .csv = placeLines(3)},
+                      CutCase{.name = "cut one byte short",
+                              .bytes = cut(1),
+                              .status = 1,
+                              .errors = incomplete + missing(1, 5),
+                              .csv = placeLines(4)},
+                      CutCase{.name = "count larger than the list",
+                              .bytes = withRecordCount(fiveDb, 10),
+                              .status = 1,
+                              .errors = missing(2, 7),
+                              .csv = placeLines(5)},
+                      CutCase{.name = "count smaller than the list",
+                              .bytes = withRecordCount(fiveDb, 5),
+                              .status = 0,
+                              .errors = "",
+                              .csv = placeLines(5)},
+                      CutCase{.name = "count below the leading records",
+                              .bytes = withRecordCount(fiveDb, 0),
+                              .status = 0,
+                              .errors = "",
+                              .csv = placeLines(5)},
+                      CutCase{.name = "largest count",
+                              .bytes = withRecordCount(fiveDb, 0xFFFF),
+                              .status = 1,
+                              .errors = missing(65527, 65532),
+                              .csv = placeLines(5)},
+                      CutCase{.name = "count larger, file cut inside a record",
+                              .bytes = withRecordCount(cut(10), 10),
+                              .status = 1,
+                              .errors = incomplete + missing(3, 7),
+                              .csv = placeLines(4)}),
+    testutil::byName);
+
+// A header that says 53 records over a file that holds 33: 20 places lost.
+TEST_F(quilodumpDriver, FiftyLocationsCutToThirty)
+{
+    const std::string whole = database("Places", std::vector<pdb::LocationRecord>(50, record({})));
+    dir.write("cut.pdb", whole.substr(0, whole.size() - 20 * pdb::recordSize));
+    EXPECT_EQ(dump({"cut.pdb"}), 1);
+    EXPECT_EQ(err.str(), banner + extracting("Places") + missing(20, 50));
+    EXPECT_EQ(dir.read("Places.csv"), repeat(30, homeLine));
 }
 
 TEST_F(quilodumpDriver, DirectoryIsNotAnEmptyDatabase)
@@ -692,6 +867,34 @@ INSTANTIATE_TEST_SUITE_P(
                  .err = banner + prompt + "\nError: could not find missing.pdb\n",
                  .csvFile = ""}),
     testutil::byName);
+
+// A database named Zürich in the handheld's set, cut on a record boundary:
+// a UTF-8 file name, the records held, the missing ones told, status 1.
+TEST(quilodump, CutDatabaseWithAccentedName)
+{
+    TempDir dir;
+    const std::string whole = database("Z\xfcrich", {record({}), record({.name = "Caf\xe9"}), record({})});
+    dir.write("cut.pdb", whole.substr(0, whole.size() - pdb::recordSize));
+    const auto r = testutil::run(QUILODUMP_BIN, {"cut"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, saved("Z\xc3\xbcrich.csv"));
+    EXPECT_EQ(r.err,
+              banner + extracting("Z\xc3\xbcrich") + "Error: file truncated, 1 of 3 locations missing: cut.pdb\n");
+    EXPECT_EQ(dir.read("Z\xc3\xbcrich.csv"), homeLine + "Caf\xc3\xa9" + homeRest);
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"Z\xc3\xbcrich.csv", "cut.pdb"}));
+}
+
+// The same database whole: status 0 and nothing but the usual lines.
+TEST(quilodump, IntactDatabaseWithAccentedName)
+{
+    TempDir dir;
+    dir.write("db.pdb", database("\x80 Preise", {record({})}));
+    const auto r = testutil::run(QUILODUMP_BIN, {"db"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, saved("\xe2\x82\xac Preise.csv"));
+    EXPECT_EQ(r.err, banner + extracting("\xe2\x82\xac Preise"));
+    EXPECT_EQ(dir.read("\xe2\x82\xac Preise.csv"), homeLine);
+}
 
 TEST(quilodump, WriteFailureLeavesEarlierCsv)
 {
