@@ -1,4 +1,5 @@
 #include "charset.h"
+#include "database.h"
 #include "driver.h"
 #include "fieldscan.h"
 #include "formatter.h"
@@ -6,6 +7,7 @@
 #include "testutil.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <numeric>
 #include <sstream>
@@ -128,6 +130,66 @@ TEST(quilodumpDatabase, OffsetsOfOneLocation)
     EXPECT_EQ(recordOffset(4, 3), 136u);
     EXPECT_EQ(database("", {record({})}).size(), 206u);
 }
+
+// ---- Copying the records: from any place of a stream, seekable or not, the
+// lines are those convertToCsv writes record by record, however the blocks
+// read from the page the first record is on cut the records.
+
+// A stream buffer over a string that cannot tell or change its position.
+class OneWayBuffer : public std::stringbuf {
+public:
+    using std::stringbuf::stringbuf;
+
+protected:
+    pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override { return pos_type(off_type(-1)); }
+    pos_type seekpos(pos_type, std::ios::openmode) override { return pos_type(off_type(-1)); }
+};
+
+struct CopyCase {
+    friend void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::size_t start;  // bytes before the first record
+    int records;
+    bool seekable = true;
+    bool cut = false;  // the last record's half follows
+};
+
+class CopyRecordsTest : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyRecordsTest, SameAsRecordByRecord)
+{
+    const CopyCase& c = GetParam();
+    std::string bytes(c.start, 'x');
+    std::string want;
+    for (int i = 0; i < c.records; ++i) {
+        const pdb::LocationRecord rec = record({.name = std::to_string(i), .dls = static_cast<pdb::Byte>(i % 7)});
+        bytes.append(reinterpret_cast<const char*>(&rec), pdb::recordSize);
+        std::array<char, maxCsvLine> line;
+        want.append(line.data(), convertToCsv(rec, line.data()));
+    }
+    if (c.cut)
+        bytes.append(pdb::recordSize / 2, 'y');
+    std::stringbuf seekable(bytes);
+    OneWayBuffer oneWay(bytes);
+    std::istream db(c.seekable ? static_cast<std::streambuf*>(&seekable) : &oneWay);
+    db.ignore(static_cast<std::streamsize>(c.start));
+    std::ostringstream csv;
+    EXPECT_EQ(copyRecords(db, csv), c.cut ? DatabaseError::truncated : DatabaseError::none);
+    EXPECT_TRUE(testutil::sameBytes(want, csv.str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    quilodump, CopyRecordsTest,
+    ::testing::Values(CopyCase{.name = "from the start", .start = 0, .records = 2000},
+                      CopyCase{.name = "from a page", .start = 4096, .records = 2000},
+                      CopyCase{.name = "one past a page", .start = 4097, .records = 2000},
+                      CopyCase{.name = "a record short of a page", .start = 4026, .records = 1000},
+                      CopyCase{.name = "one block of records", .start = 112, .records = 936},
+                      CopyCase{.name = "no records", .start = 78, .records = 0},
+                      CopyCase{.name = "last record cut", .start = 112, .records = 1000, .cut = true},
+                      CopyCase{.name = "unseekable", .start = 4097, .records = 2000, .seekable = false},
+                      CopyCase{.name = "unseekable, cut", .start = 5, .records = 3, .seekable = false, .cut = true}),
+    testutil::byName);
 
 // Whatever bytes the header holds, the CSV file lands in the current directory
 // under a name a terminal shows as it is.
