@@ -6,8 +6,9 @@
 // instructions, SSE2 on x86-64 and NEON on AArch64, as Vector where the
 // compiler targets one of them. Scan is the one the programs use: Vector
 // where there is one, unless the build defines QUILO_PORTABLE_SCAN (CMake
-// option QUILO_PORTABLE_SCAN), which makes it Portable. Both stay compiled
-// either way, so that tests hold each against the other.
+// option QUILO_PORTABLE_SCAN), which makes it Portable. The portable and the
+// vector code stay compiled either way, so that tests hold each against the
+// other.
 //
 // Each implementation has a type Bytes (sixteen results, true or false a
 // byte, joined with |) and load, equal, below, above and bits; the scans
