@@ -3,12 +3,15 @@
 // in blocks of 256 KB, as the programs do, and writes OUTPUT_BYTES bytes of it
 // through an OutputFile (unnamed temporary file, sync, rename, directory
 // sync) in writes of 64 KB, spread over the input as a converter's output is.
+// Both buffers start on a page, as the programs' do, so every read and write
+// is page-aligned in memory and in the file.
 // It links the same C++ runtime as the programs, so their start-up is in it
 // too. bench/run times it beside cat: the part of a program's time that no
 // faster parser can take away.
 //
 // Usage: io_floor INPUT OUTPUT OUTPUT_BYTES
 #include "outputfile.h"
+#include "pagebuffer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,12 +20,10 @@
 #include <fstream>
 #include <iostream>
 #include <string_view>
-#include <vector>
 
 namespace {
 
 constexpr std::size_t blockSize = 1 << 18;
-constexpr std::size_t writeSize = 1 << 16;
 
 }  // namespace
 
@@ -52,8 +53,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<char> block(blockSize);
-    std::vector<char> pending(writeSize);
+    PageBuffer block(blockSize);
+    PageBuffer pending(outputBlockSize);
     std::size_t held = 0;
     unsigned long long readSoFar = 0, written = 0;
     while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {

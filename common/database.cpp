@@ -4,8 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <memory>
-#include <span>
 
 namespace {
 
@@ -38,7 +36,8 @@ DatabaseError findRecords(std::istream& db, std::string& storedName, RecordCount
         return DatabaseError::tooShort;
 
     // The whole 32-bit offset, so databases past 64 KiB are read in full.
-    const std::streamoff startRecord = std::streamoff{pdb::getlong(firstOffset.data())} + pdb::leadingBytes;
+    const std::streamoff startRecord =
+        std::streamoff{pdb::getlong(firstOffset.data())} + static_cast<std::streamoff>(pdb::leadingBytes);
     const std::streamoff fileSize = db.seekg(0, std::ios::end).tellg();
     if (fileSize < 0)
         return DatabaseError::readFailed;
@@ -50,27 +49,5 @@ DatabaseError findRecords(std::istream& db, std::string& storedName, RecordCount
     const std::size_t numRecords = getshort(header.numRecords);
     count.stated = numRecords > pdb::leadingRecords ? numRecords - pdb::leadingRecords : 0;
     count.held = static_cast<std::size_t>(fileSize - startRecord) / pdb::recordSize;
-    return DatabaseError::none;
-}
-
-DatabaseError readRecords(std::istream& db, const RecordBlock& use)
-{
-    // Left uninitialised: each read fills the records it returns, so a small
-    // file touches little of the buffer. It is reused, so memory stays the
-    // same whatever the file's size.
-    const auto recordStore = std::make_unique_for_overwrite<pdb::LocationRecord[]>(recordsPerBlock);
-    const std::span records(recordStore.get(), recordsPerBlock);
-    while (db) {
-        // Straight into the records: their bytes are the file's.
-        db.read(reinterpret_cast<char*>(records.data()),
-                static_cast<std::streamsize>(records.size() * pdb::recordSize));
-        if (db.bad())
-            return DatabaseError::readFailed;
-        const auto got = static_cast<std::size_t>(db.gcount());
-        if (!use(records.first(got / pdb::recordSize)))
-            return DatabaseError::none;
-        if (got % pdb::recordSize != 0)
-            return DatabaseError::truncated;
-    }
     return DatabaseError::none;
 }

@@ -2,12 +2,8 @@
 // file holds them whole.
 #pragma once
 
-#include "pdb.h"
-
 #include <cstddef>
-#include <functional>
 #include <istream>
-#include <span>
 #include <string>
 
 // What reading a database file can run into.
@@ -31,14 +27,3 @@ struct RecordCount {
 // location record; storedName gets the database name stored in the header,
 // count what the header states and the file holds.
 DatabaseError findRecords(std::istream& db, std::string& storedName, RecordCount& count);
-
-// Records read at a time: each block is handed on before the next is read.
-constexpr std::size_t recordsPerBlock = 512;
-
-// Takes the records of one block; false stops the reading.
-using RecordBlock = std::function<bool(std::span<const pdb::LocationRecord>)>;
-
-// Reads every whole record from db's position to its end, a block at a time,
-// and hands each block to use; truncated when the file ends inside a record
-// (the whole records before it are handed on first).
-DatabaseError readRecords(std::istream& db, const RecordBlock& use);

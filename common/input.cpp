@@ -1,6 +1,7 @@
 #include "input.h"
 
 #include "charset.h"
+#include "pagebuffer.h"
 #include "readstages.h"
 
 #include <algorithm>
@@ -19,8 +20,12 @@ std::size_t find(const char* buffer, std::size_t from, std::size_t end, char c)
     return at ? static_cast<std::size_t>(static_cast<const char*>(at) - buffer) : end;
 }
 
-// Room for what a fill keeps, less than a piece, a block and the padding.
-constexpr std::size_t bufferSize = CsvInput::maxPiece + CsvInput::blockSize + CsvInput::padding;
+// Each block is read at readAt, on a page, and what a fill keeps of the last
+// one, less than a piece, goes just before it. Every block but the last is a
+// whole number of pages, so each read is page-aligned in memory and in the file.
+constexpr std::size_t readAt = pageSize;
+static_assert(readAt >= CsvInput::maxPiece && CsvInput::firstBlockSize % pageSize == 0);
+constexpr std::size_t bufferSize = readAt + CsvInput::blockSize + CsvInput::padding;
 
 }  // namespace
 
@@ -31,11 +36,12 @@ void CsvInput::fill()
 {
     stagetimes::enter(readstages::read);
     const std::size_t kept = end_ - pos_;
-    if (!buffer_)
-        buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize);
-    char* const buffer = buffer_.get();
-    std::copy(buffer + pos_, buffer + end_, buffer);
-    in_.read(buffer + kept, static_cast<std::streamsize>(readSize_));
+    const std::size_t first = readAt - kept;
+    if (buffer_.size() == 0)
+        buffer_ = PageBuffer(bufferSize);
+    char* const buffer = buffer_.data();
+    std::memmove(buffer + first, buffer + pos_, kept);
+    in_.read(buffer + readAt, static_cast<std::streamsize>(readSize_));
     const auto got = static_cast<std::size_t>(in_.gcount());
     if (in_.bad())
         failed_ = true;
@@ -44,34 +50,35 @@ void CsvInput::fill()
     readSize_ = std::min(2 * readSize_, blockSize);
     stagetimes::enter(readstages::parse);
 
-    pos_ = 0;
-    end_ = find(buffer, kept, kept + got, ctrlZ);
-    if (end_ < kept + got)
+    pos_ = first;
+    end_ = find(buffer, readAt, readAt + got, ctrlZ);
+    if (end_ < readAt + got)
         done_ = true;
     // CR bytes go before the pieces are cut.
-    end_ = static_cast<std::size_t>(std::remove(buffer + find(buffer, kept, end_, '\r'), buffer + end_, '\r') - buffer);
+    end_ =
+        static_cast<std::size_t>(std::remove(buffer + find(buffer, readAt, end_, '\r'), buffer + end_, '\r') - buffer);
     std::fill_n(buffer + end_, padding, '\0');
-    nul_ = find(buffer, 0, end_, '\0');
-    blockAscii_ = charset::isAscii(std::string_view(buffer, end_));
+    nul_ = find(buffer, first, end_, '\0');
+    blockAscii_ = charset::isAscii(std::string_view(buffer + first, end_ - first));
 }
 
 bool CsvInput::next(std::string_view& piece)
 {
     // A piece is cut only where it lies whole in the buffer, or at the end of input.
-    if (end_ - pos_ < maxPiece && !done_ && find(buffer_.get(), pos_, end_, '\n') == end_)
+    if (end_ - pos_ < maxPiece && !done_ && find(buffer_.data(), pos_, end_, '\n') == end_)
         fill();
     if (pos_ == end_)
         return false;
     const std::size_t limit = std::min(pos_ + maxPiece, end_);
-    const std::size_t lineFeed = find(buffer_.get(), pos_, limit, '\n');
+    const std::size_t lineFeed = find(buffer_.data(), pos_, limit, '\n');
     const std::size_t after = lineFeed < limit ? lineFeed + 1 : limit;
     lineEnded_ = lineFeed < limit;
     std::size_t textEnd = after;
     if (nul_ < after) {
         textEnd = nul_;
-        nul_ = find(buffer_.get(), after, end_, '\0');
+        nul_ = find(buffer_.data(), after, end_, '\0');
     }
-    piece = std::string_view(buffer_.get() + pos_, textEnd - pos_);
+    piece = std::string_view(buffer_.data() + pos_, textEnd - pos_);
     ascii_ = blockAscii_ || charset::isAscii(piece);
     pos_ = after;
     return true;

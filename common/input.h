@@ -10,9 +10,10 @@
 // a short input costs little, and a long one no copies as the blocks grow.
 #pragma once
 
+#include "pagebuffer.h"
+
 #include <cstddef>
 #include <istream>
-#include <memory>
 #include <string_view>
 
 class CsvInput {
@@ -48,7 +49,7 @@ private:
     std::istream& in_;
     // The unread part of the last block, then the next block and padding
     // zeros; taken at the first fill.
-    std::unique_ptr<char[]> buffer_;
+    PageBuffer buffer_;
     std::size_t readSize_ = firstBlockSize;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

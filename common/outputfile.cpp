@@ -1,6 +1,7 @@
 #include "outputfile.h"
 
 #include "console.h"
+#include "pagebuffer.h"
 #include "process.h"
 
 #include <cerrno>
@@ -11,12 +12,12 @@
 #include <streambuf>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 // A stream buffer over a file descriptor that remembers the first write error.
+// Its room starts on a page, so each full buffer is written from there.
 class OutputFile::Buffer : public std::streambuf {
 public:
-    explicit Buffer(int fd) : fd_(fd), data_(1 << 16) { setp(data_.data(), data_.data() + data_.size()); }
+    explicit Buffer(int fd) : fd_(fd), data_(outputBlockSize) { setp(data_.data(), data_.data() + data_.size()); }
     ~Buffer() override { closeFd(); }
 
     bool flushAll()
@@ -84,7 +85,7 @@ private:
     }
 
     int fd_;
-    std::vector<char> data_;
+    PageBuffer data_;
     int writeErrno_ = 0;
 };
 

@@ -11,10 +11,16 @@
 // keeps its permission bits, and its owner and group where they may be set.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <sys/types.h>
+
+// The size of the write buffer: a write of this many bytes or more goes to the
+// file directly, with no copy; one of exactly this size from a page-aligned
+// buffer keeps every write of the file page-aligned at both ends.
+constexpr std::size_t outputBlockSize = 1 << 16;
 
 class OutputFile {
 public:

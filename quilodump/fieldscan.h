@@ -1,10 +1,13 @@
-// Finding where a text field's bytes stop being copyable as they stand,
-// eight bytes at a time: no loop over the bytes, and no branch on where the
-// text ends, which varies from record to record and would be mispredicted
-// on nearly every field.
+// Finding where each text field of a record stops being copyable as it
+// stands, for the whole record at once: the stop bytes of its 70 bytes in
+// five vector compares (see bytescan.h), then each field's length from the
+// mask with no loop over the bytes and no branch on where the text ends,
+// which varies from record to record and would be mispredicted on nearly
+// every field.
 #pragma once
 
-#include "bytewords.h"
+#include "bytescan.h"
+#include "pdb.h"
 
 #include <bit>
 #include <cstddef>
@@ -12,44 +15,47 @@
 
 namespace fieldscan {
 
-using bytewords::eachByte;
-using bytewords::loadLittle;
-using Word = bytewords::Word;
-constexpr std::size_t wordSize = sizeof(Word);
-
-// The high bit set in every byte of w that is not copied as it stands: below
-// a space (the terminating zero, tab and the other control bytes), a comma,
-// 0x7F, and 0x80 and above. A byte minus 0x20 sets its high bit when the byte
-// is below 0x20 or from 0xA0 on, and adding 0x21 to that sets it from 0x7F
-// on. A subtraction borrows, and the addition carries, into the next byte only
-// out of a byte it sets, so the lowest byte set is exact; bytes above it may
-// be set wrongly.
-constexpr Word stopBytes(Word w)
+// The bytes not copied as they stand: below a space (the terminating zero,
+// tab and the other control bytes), a comma, 0x7F, and 0x80 and above.
+template <class Impl>
+[[gnu::always_inline]] inline bytescan::Mask stops(const char* p)
 {
-    const Word fromSpace = w - eachByte(0x20);
-    const Word pastTilde = fromSpace + eachByte(0x21);
-    const Word comma = (w ^ eachByte(',')) - eachByte(0x01);
-    return (fromSpace | pastTilde | comma) & eachByte(0x80);
+    return bytescan::outside<Impl, 0x20, 0x7E, ','>(p);
 }
 
-// stopBytes as one bit a byte, bit i for byte i: the multiplication moves
-// each high bit to its own place in the top byte.
-constexpr std::uint32_t stopBits(Word w) { return static_cast<std::uint32_t>(stopBytes(w) * 0x0002040810204081 >> 56); }
+// The stops of a record, bit i for byte i: bytes 0 to 63 in front, and the
+// last span of the record, from backStart on, in back.
+struct RecordStops {
+    std::uint64_t front;
+    bytescan::Mask back;
+};
+constexpr std::size_t frontSize = 64;
+constexpr std::size_t backStart = pdb::recordSize - bytescan::spanSize;
+static_assert(pdb::recordSize > frontSize && pdb::recordSize <= frontSize + bytescan::spanSize);
 
-// The bytes plainLength reads for a field of this width: whole words.
-constexpr std::size_t bytesRead(std::size_t width) { return (width + wordSize - 1) / wordSize * wordSize; }
-
-// How many of the Width bytes at p come before the first one stopBytes sets;
-// Width when none does. Reads bytesRead(Width) bytes at p.
-template <std::size_t Width>
-std::size_t plainLength(const char* p)
+// Reads the pdb::recordSize bytes at rec, and no more.
+template <class Impl = bytescan::Scan>
+RecordStops recordStops(const char* rec)
 {
-    static_assert(Width < 32, "the bits of every word and the end of the field fit one 32-bit number");
-    constexpr std::size_t words = bytesRead(Width) / wordSize;
-    std::uint32_t stops = std::uint32_t{1} << Width;  // the end of the field stops too
-    for (std::size_t i = 0; i < words; ++i)
-        stops |= stopBits(loadLittle(p + i * wordSize)) << (i * wordSize);
-    return static_cast<std::size_t>(std::countr_zero(stops));
+    std::uint64_t front = 0;
+    for (std::size_t at = 0; at < frontSize; at += bytescan::spanSize)
+        front |= std::uint64_t{stops<Impl>(rec + at)} << at;
+    return {front, stops<Impl>(rec + backStart)};
+}
+
+// How many of the Width bytes at Offset in the record come before its
+// first stop; Width when there is none.
+template <std::size_t Offset, std::size_t Width>
+std::size_t plainLength(const RecordStops& s)
+{
+    static_assert(Width < 32 && Offset + Width <= pdb::recordSize);
+    constexpr std::uint64_t end = std::uint64_t{1} << Width;  // the end of the field stops too
+    if constexpr (Offset + Width <= frontSize) {
+        return static_cast<std::size_t>(std::countr_zero(s.front >> Offset | end));
+    } else {
+        static_assert(Offset >= backStart, "a field lies in the front or in the back");
+        return static_cast<std::size_t>(std::countr_zero(std::uint64_t{s.back} >> (Offset - backStart) | end));
+    }
 }
 
 }  // namespace fieldscan

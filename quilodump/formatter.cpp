@@ -23,7 +23,7 @@ constexpr bool isKept(char c)
 // past them: tab and 0x80 and above. A table, so that the test is one load.
 constexpr std::array<bool, 256> continues = [] {
     std::array<bool, 256> c{};
-    for (int b = 0; b < 256; ++b)
+    for (std::size_t b = 0; b < c.size(); ++b)
         c[b] = b == '\t' || b >= 0x80;
     return c;
 }();
@@ -55,11 +55,9 @@ constexpr Field gmtField{offsetof(pdb::LocationRecord, gmt), sizeof(pdb::Locatio
 
 // How many bytes the field starts with that are copied as they stand.
 template <Field F>
-std::size_t plainLength(const char* rec)
+std::size_t plainLength(const fieldscan::RecordStops& stops)
 {
-    // Its words are read whole, and the byte after the plain ones too.
-    static_assert(F.offset + fieldscan::bytesRead(F.width) <= pdb::recordSize && F.offset + F.width < pdb::recordSize);
-    return fieldscan::plainLength<F.width>(rec + F.offset);
+    return fieldscan::plainLength<F.offset, F.width>(stops);
 }
 
 // Copies the field's text up to its terminating zero to buff, stopping early
@@ -74,6 +72,7 @@ char* copyField(const char* rec, std::size_t length, char* buff)
 {
     // The whole width is copied in one move and the position then kept after
     // the plain bytes: cheaper than copying them one by one.
+    static_assert(F.offset + F.width < pdb::recordSize, "the byte after the field is in the record");
     const char* field = rec + F.offset;
     std::memcpy(buff, field, F.width);
     // Both tests made, with one branch: the byte is in the record even when
@@ -98,26 +97,32 @@ char* putFlag(char* p, pdb::Byte value, char set, char clear)
 
 char* convertToCsv(const pdb::LocationRecord& rec, char* out)
 {
-    const char* bytes = reinterpret_cast<const char*>(&rec);
+    return convertToCsv(reinterpret_cast<const char*>(&rec), out);
+}
+
+char* convertToCsv(const char* bytes, char* out)
+{
+    const auto byteAt = [bytes](std::size_t offset) { return static_cast<pdb::Byte>(bytes[offset]); };
     // Every field's length first, in one stretch free of branches, so that
     // the scans overlap rather than each waiting for the copy before it.
-    const std::size_t name = plainLength<nameField>(bytes);
-    const std::size_t lat = plainLength<latField>(bytes);
-    const std::size_t lon = plainLength<lonField>(bytes);
-    const std::size_t elev = plainLength<elevField>(bytes);
-    const std::size_t gmt = plainLength<gmtField>(bytes);
+    const fieldscan::RecordStops stops = fieldscan::recordStops(bytes);
+    const std::size_t name = plainLength<nameField>(stops);
+    const std::size_t lat = plainLength<latField>(stops);
+    const std::size_t lon = plainLength<lonField>(stops);
+    const std::size_t elev = plainLength<elevField>(stops);
+    const std::size_t gmt = plainLength<gmtField>(stops);
 
     char* p = copyField<nameField>(bytes, name, out);
     *p++ = ',';
     p = copyField<latField>(bytes, lat, p);
-    p = putFlag(p, rec.latns, 'N', 'S');
+    p = putFlag(p, byteAt(offsetof(pdb::LocationRecord, latns)), 'N', 'S');
     p = copyField<lonField>(bytes, lon, p);
-    p = putFlag(p, rec.lonew, 'E', 'W');
+    p = putFlag(p, byteAt(offsetof(pdb::LocationRecord, lonew)), 'E', 'W');
     p = copyField<elevField>(bytes, elev, p);
     *p++ = ',';
     p = copyField<gmtField>(bytes, gmt, p);
-    p = putFlag(p, rec.gmtew, 'E', 'W');
-    const int dls = rec.dls & dlsMask;
+    p = putFlag(p, byteAt(offsetof(pdb::LocationRecord, gmtew)), 'E', 'W');
+    const int dls = byteAt(offsetof(pdb::LocationRecord, dls)) & dlsMask;
     *p++ = dls > pdb::maxDls ? '0' : static_cast<char>('0' + dls);
     *p++ = '\n';
     return p;

@@ -20,6 +20,8 @@ constexpr std::size_t maxCsvLine =
 // Writes the record as one CSV line, line feed included, at out, which has
 // room for maxCsvLine bytes; the position after the line.
 char* convertToCsv(const pdb::LocationRecord& rec, char* out);
+// The same for the record whose pdb::recordSize bytes are at record.
+char* convertToCsv(const char* record, char* out);
 
 // Writes the record as one CSV line to outFile.
 void convertToCsv(const pdb::LocationRecord& rec, std::ostream& outFile);

@@ -96,7 +96,10 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     job.csvFile = console::withDefaultExtension(job.csvFile, ".csv");
     if (job.csvFile.size() > console::maxFileName)
         return console::fail(err, console::nameTooLong, job.csvFile);
-    std::ifstream inFile(job.csvFile, std::ios::binary);
+    // Unbuffered: the reader reads its blocks straight into its own page-aligned buffer.
+    std::ifstream inFile;
+    inFile.rdbuf()->pubsetbuf(nullptr, 0);
+    inFile.open(job.csvFile, std::ios::binary);
     if (!inFile)
         return console::fail(err, console::couldNotFind, job.csvFile);
 

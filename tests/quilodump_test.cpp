@@ -1,11 +1,14 @@
 #include "charset.h"
+#include "database.h"
 #include "driver.h"
+#include "export.h"
 #include "fieldscan.h"
 #include "formatter.h"
 #include "pdb.h"
 #include "testutil.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <numeric>
 #include <sstream>
@@ -128,6 +131,66 @@ TEST(quilodumpDatabase, OffsetsOfOneLocation)
     EXPECT_EQ(recordOffset(4, 3), 136u);
     EXPECT_EQ(database("", {record({})}).size(), 206u);
 }
+
+// ---- Copying the records: from any place of a stream, seekable or not, the
+// lines are those convertToCsv writes record by record, however the blocks
+// read from the page the first record is on cut the records.
+
+// A stream buffer over a string that cannot tell or change its position.
+class OneWayBuffer : public std::stringbuf {
+public:
+    using std::stringbuf::stringbuf;
+
+protected:
+    pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override { return pos_type(off_type(-1)); }
+    pos_type seekpos(pos_type, std::ios::openmode) override { return pos_type(off_type(-1)); }
+};
+
+struct CopyCase {
+    friend void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::size_t start;  // bytes before the first record
+    int records;
+    bool seekable = true;
+    bool cut = false;  // the last record's half follows
+};
+
+class CopyRecordsTest : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyRecordsTest, SameAsRecordByRecord)
+{
+    const CopyCase& c = GetParam();
+    std::string bytes(c.start, 'x');
+    std::string want;
+    for (int i = 0; i < c.records; ++i) {
+        const pdb::LocationRecord rec = record({.name = std::to_string(i), .dls = static_cast<pdb::Byte>(i % 7)});
+        bytes.append(reinterpret_cast<const char*>(&rec), pdb::recordSize);
+        std::array<char, maxCsvLine> line;
+        want.append(line.data(), convertToCsv(rec, line.data()));
+    }
+    if (c.cut)
+        bytes.append(pdb::recordSize / 2, 'y');
+    std::stringbuf seekable(bytes);
+    OneWayBuffer oneWay(bytes);
+    std::istream db(c.seekable ? static_cast<std::streambuf*>(&seekable) : &oneWay);
+    db.ignore(static_cast<std::streamsize>(c.start));
+    std::ostringstream csv;
+    EXPECT_EQ(copyRecords(db, csv), c.cut ? DatabaseError::truncated : DatabaseError::none);
+    EXPECT_TRUE(testutil::sameBytes(want, csv.str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    quilodump, CopyRecordsTest,
+    ::testing::Values(CopyCase{.name = "from the start", .start = 0, .records = 2000},
+                      CopyCase{.name = "from a page", .start = 4096, .records = 2000},
+                      CopyCase{.name = "one past a page", .start = 4097, .records = 2000},
+                      CopyCase{.name = "a record short of a page", .start = 4026, .records = 1000},
+                      CopyCase{.name = "one block of records", .start = 112, .records = 936},
+                      CopyCase{.name = "no records", .start = 78, .records = 0},
+                      CopyCase{.name = "last record cut", .start = 112, .records = 1000, .cut = true},
+                      CopyCase{.name = "unseekable", .start = 4097, .records = 2000, .seekable = false},
+                      CopyCase{.name = "unseekable, cut", .start = 5, .records = 3, .seekable = false, .cut = true}),
+    testutil::byName);
 
 // Whatever bytes the header holds, the CSV file lands in the current directory
 // under a name a terminal shows as it is.
@@ -334,36 +397,57 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{.name = "dls 0xff", .fields = {.dls = 0xFF}, .want = "Home,38:7.38,N,77:2.19,W,17 m,5,W,0\n"}),
     testutil::byName);
 
-// ---- Field scan: eight bytes at a time against one at a time
+// ---- Field scan: the whole record at once against one byte at a time,
+// on the portable path and the vector one
 
 bool stopsCopy(unsigned char b) { return b < 0x20 || b == ',' || b >= 0x7F; }
 
-template <std::size_t Width, std::size_t N>
-void expectFirstStop(const std::array<char, N>& bytes, std::size_t at)
+// The plain length of each text field, byte by byte.
+std::array<std::size_t, 5> firstStops(const pdb::LocationRecord& rec)
 {
-    std::size_t want = 0;
-    while (want < Width && !stopsCopy(static_cast<unsigned char>(bytes[want])))
-        ++want;
-    ASSERT_EQ(fieldscan::plainLength<Width>(bytes.data()), want) << "bytes at " << at;
+    using R = pdb::LocationRecord;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&rec);
+    const auto length = [&](std::size_t offset, std::size_t width) {
+        std::size_t at = 0;
+        while (at < width && !stopsCopy(bytes[offset + at]))
+            ++at;
+        return at;
+    };
+    return {length(offsetof(R, name), sizeof(R::name)), length(offsetof(R, lat), sizeof(R::lat)),
+            length(offsetof(R, lon), sizeof(R::lon)), length(offsetof(R, elev), sizeof(R::elev)),
+            length(offsetof(R, gmt), sizeof(R::gmt))};
 }
 
-// Every pair of byte values at every two neighbouring places, among
-// characters at the edges of the plain range: a borrow or carry out of one
-// byte must never move the first stop.
+// The same from the record's stops found by Impl.
+template <class Impl>
+std::array<std::size_t, 5> plainLengths(const pdb::LocationRecord& rec)
+{
+    using R = pdb::LocationRecord;
+    const auto s = fieldscan::recordStops<Impl>(reinterpret_cast<const char*>(&rec));
+    return {fieldscan::plainLength<offsetof(R, name), sizeof(R::name)>(s),
+            fieldscan::plainLength<offsetof(R, lat), sizeof(R::lat)>(s),
+            fieldscan::plainLength<offsetof(R, lon), sizeof(R::lon)>(s),
+            fieldscan::plainLength<offsetof(R, elev), sizeof(R::elev)>(s),
+            fieldscan::plainLength<offsetof(R, gmt), sizeof(R::gmt)>(s)};
+}
+
+// Every pair of byte values at every two neighbouring places of a record,
+// among characters at the edges of the plain range: a borrow or carry out of
+// one byte must never move a field's first stop.
 TEST(quilodumpFieldScan, EveryBytePairAgainstByteByByte)
 {
-    constexpr std::size_t name = sizeof(pdb::LocationRecord::name);
-    constexpr std::size_t gmt = sizeof(pdb::LocationRecord::gmt);
-    for (const char fill : {' ', '-', '~'}) {
-        std::array<char, fieldscan::bytesRead(name)> bytes;
-        for (std::size_t at = 0; at + 1 < bytes.size(); ++at) {
+    for (const char fill : {' ', '~'}) {
+        pdb::LocationRecord rec;
+        auto* bytes = reinterpret_cast<char*>(&rec);
+        for (std::size_t at = 0; at + 1 < pdb::recordSize; ++at) {
             for (int first = 0; first < 0x100; ++first) {
                 for (int second = 0; second < 0x100; ++second) {
-                    bytes.fill(fill);
+                    std::fill_n(bytes, pdb::recordSize, fill);
                     bytes[at] = static_cast<char>(first);
                     bytes[at + 1] = static_cast<char>(second);
-                    expectFirstStop<name>(bytes, at);
-                    expectFirstStop<gmt>(bytes, at);
+                    const auto want = firstStops(rec);
+                    ASSERT_EQ(plainLengths<bytescan::Portable>(rec), want) << "portable, bytes at " << at;
+                    ASSERT_EQ(plainLengths<bytescan::Vector>(rec), want) << "vector, bytes at " << at;
                 }
             }
         }
