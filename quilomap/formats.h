@@ -1,6 +1,8 @@
 // The three map formats quilomap writes, and the choice between them.
 #pragma once
 
+#include "outputfile.h"
+#include "pagebuffer.h"
 #include "place.h"
 
 #include <cstring>
@@ -66,9 +68,11 @@ public:
     }
 
 private:
-    static constexpr std::size_t blockSize = 1 << 16;
+    // Whole blocks of the output file's own size, from a page-aligned buffer,
+    // go to the file directly and are copied fastest by the system.
+    static constexpr std::size_t blockSize = outputBlockSize;
     void flush(char* p) { out_.write(data_.data(), p - data_.data()); }
     std::ostream& out_;
-    std::vector<char> data_;
+    PageBuffer data_;
     char* at_ = data_.data();
 };
