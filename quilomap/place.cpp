@@ -1,8 +1,9 @@
 #include "place.h"
 
+#include "charset.h"
 #include "number.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -34,16 +35,11 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-bool equalsLower(std::string_view text, std::string_view lower)
+// The text is the upper-case word, in either case.
+bool isWord(std::string_view text, std::string_view upper)
 {
-    if (text.size() != lower.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != lower[i])
-            return false;
-    }
-    return true;
+    return text.size() == upper.size() && std::equal(text.begin(), text.end(), upper.begin(),
+                                                     [](char c, char u) { return charset::upperAscii(c) == u; });
 }
 
 // A number's digits as one integer and how many of them follow the '.'.
@@ -129,9 +125,9 @@ std::optional<std::int64_t> elevationOf(std::string_view text)
         return std::nullopt;
     const std::string_view unit = trimmed(text.substr(d.length));
     // Millimetres exactly: a foot is 304.8 mm, 3048 tenths.
-    if (equalsLower(unit, "ft") || equalsLower(unit, "feet"))
+    if (isWord(unit, "FT") || isWord(unit, "FEET"))
         return scaled(d.value, tenthsOfMmPerFoot, d.fraction + 1);
-    if (unit.empty() || equalsLower(unit, "m"))
+    if (unit.empty() || isWord(unit, "M"))
         return scaled(d.value, millimetresPerMetre, d.fraction);
     return std::nullopt;
 }
