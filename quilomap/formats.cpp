@@ -1,18 +1,6 @@
 #include "formats.h"
 
-#include <algorithm>
-
-namespace {
-
-std::string lower(std::string_view text)
-{
-    std::string s(text);
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return s;
-}
-
-}  // namespace
+#include "charset.h"
 
 std::optional<Format> formatNamed(std::string_view name)
 {
@@ -32,10 +20,14 @@ std::optional<Format> formatOfFile(std::string_view path)
     const std::size_t dot = base.rfind('.');
     if (dot == std::string_view::npos)
         return std::nullopt;
-    const std::string extension = lower(base.substr(dot + 1));
-    if (extension == "json")
+    const std::string extension = charset::upperAscii(base.substr(dot + 1));
+    if (extension == "GPX")
+        return Format::gpx;
+    if (extension == "KML")
+        return Format::kml;
+    if (extension == "GEOJSON" || extension == "JSON")
         return Format::geojson;
-    return formatNamed(extension);
+    return std::nullopt;
 }
 
 NextPlace eachOf(std::span<const Place> places)
