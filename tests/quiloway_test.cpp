@@ -1,5 +1,5 @@
 #include "driver.h"
-#include "scanner.h"
+#include "gpx/scanner.h"
 #include "testutil.h"
 
 #include <cerrno>

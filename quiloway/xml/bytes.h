@@ -1,54 +1,55 @@
-// The byte scans of the XML tokenizer. Every scan stops at '<', and the byte
-// after each block is a '<' followed by BlockReader::padding readable bytes,
-// so scans within a block need no bound check and may read a word at a time.
+// The classes of bytes the XML reader stops at, and the scans over a block.
+// Every scan stops at '<', and the byte after each block is a '<' followed by
+// BlockReader::padding readable bytes, so scans within a block need no bound
+// check and may read a word at a time.
 #pragma once
 
 #include "bytewords.h"
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-namespace xmlbytes {
+namespace xml {
 
 // Classes of bytes the scans stop at.
-enum : std::uint8_t {
-    nameEnd = 1,
-    space = 2,
-    textEnd = 4,
-    colonByte = 8,
-    valueEnd = 16,
-    textStop = 32,
-    valueStop = 64
-};
+constexpr std::uint8_t nameEnd = 1;         // ends a name: markup, quotes, '=', white space
+constexpr std::uint8_t space = 2;           // white space
+constexpr std::uint8_t textBreak = 4;       // ends a run of text: markup or a reference
+constexpr std::uint8_t colon = 8;           // ends a prefix
+constexpr std::uint8_t valueBreak = 16;     // ends a run of an attribute value: also quotes and white space
+constexpr std::uint8_t notPlainText = 32;   // ends a run of plain text (see plainRunEnd)
+constexpr std::uint8_t notPlainValue = 64;  // ends a plain attribute value (see plainValueEnd)
 
 inline constexpr std::array<std::uint8_t, 256> byteClasses = [] {
     std::array<std::uint8_t, 256> classes{};
-    for (const unsigned char c : std::string_view(">/=<\"' \t\r\n"))
-        classes[c] |= nameEnd;
-    for (const unsigned char c : std::string_view(" \t\r\n"))
-        classes[c] |= space;
-    for (const unsigned char c : std::string_view("<&\"' \t\r\n"))
-        classes[c] |= valueEnd;
-    classes['<'] |= textEnd;
-    classes['&'] |= textEnd;
-    classes[':'] |= colonByte;
+    const auto add = [&classes](std::string_view bytes, std::uint8_t c) {
+        for (const char b : bytes)
+            classes[static_cast<unsigned char>(b)] |= c;
+    };
+    add(">/=<\"' \t\r\n", nameEnd);
+    add(" \t\r\n", space);
+    add("<&\"' \t\r\n", valueBreak);
+    add("<&", textBreak);
+    add(":", colon);
     // Bytes that end a run of plain text: markup, references, commas, spaces,
     // control bytes and the bytes of UTF-8 sequences.
-    for (int c = 0; c < 256; ++c)
+    for (std::size_t c = 0; c < 256; ++c)
         if (c <= ' ' || c >= 0x7F || c == ',' || c == '<' || c == '&')
-            classes[static_cast<std::size_t>(c)] |= textStop | valueStop;
-    classes['"'] |= valueStop;
-    classes['\''] |= valueStop;
+            classes[c] |= notPlainText | notPlainValue;
+    add("\"'", notPlainValue);
     return classes;
 }();
 
 inline std::uint8_t classOf(char c) { return byteClasses[static_cast<unsigned char>(c)]; }
 
+inline bool isSpace(char c) { return (classOf(c) & space) != 0; }
+
 // The first byte from `from` on that is not white space.
-inline const char* skipSpaces(const char* from)
+inline const char* spacesEnd(const char* from)
 {
     while ((classOf(*from) & space) != 0)
         ++from;
@@ -108,7 +109,7 @@ inline const char* scanName(const char* from)
 {
     for (;; from += 8)
         if (const int at = firstFlagged(bytesBelow(word(from), 'A')); at < 8)
-            return scanTo(from + at, nameEnd | colonByte);
+            return scanTo(from + at, nameEnd | colon);
 }
 
 // The first '<' from `from` on, eight bytes at a time for the first few words
@@ -143,8 +144,8 @@ inline const char* plainRunEnd(const char* from)
 {
     const char* q = from;
     for (;;) {
-        q = scanTo(q, textStop);
-        if (*q != ' ' || q == from || (classOf(q[1]) & textStop) != 0)
+        q = scanTo(q, notPlainText);
+        if (*q != ' ' || q == from || (classOf(q[1]) & notPlainText) != 0)
             return q;
         q += 2;
     }
@@ -192,7 +193,7 @@ inline const char* plainValueEnd(const char* quote)
     // A number, the common value, ends at its closing quote.
     const char* end = skipNumber(quote + 1);
     if (*end != *quote)
-        end = scanTo(end, valueStop);
+        end = scanTo(end, notPlainValue);
     return *end == *quote && end > quote + 1 ? end : nullptr;
 }
 
@@ -217,6 +218,9 @@ inline const char* endTagEnd(const char* from, std::string_view start)
 // eight bytes are all at or above 'A'.
 inline const char* shortNameEnd(const char* from) { return from + firstFlagged(bytesBelow(word(from), 'A')); }
 
+// Names longer than this are given as empty: a reader asks for none so long.
+constexpr std::size_t maxNameKept = 16;
+
 // The name of a tag that starts at `from`: `local` is what follows its last
 // colon, and `end` the byte after it.
 struct TagName {
@@ -235,4 +239,4 @@ inline TagName tagName(const char* from)
     }
 }
 
-}  // namespace xmlbytes
+}  // namespace xml

@@ -1,6 +1,6 @@
 #include "blockreader.h"
 
-#include "charset.h"
+#include "encoding.h"
 
 #include <algorithm>
 #include <array>
@@ -10,48 +10,6 @@ namespace {
 
 constexpr char ctrlZ = 26;
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t maxDeclaration = 1024;  // bytes searched for the end of the XML declaration
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The value of the encoding in an XML declaration "<?xml ... ?>", or empty.
-std::string declaredEncoding(std::string_view start)
-{
-    if (!start.starts_with("<?xml") || start.size() < 6 || !isSpace(start[5]))
-        return {};
-    const std::size_t close = start.substr(0, maxDeclaration).find("?>");
-    if (close == std::string_view::npos)
-        return {};
-    std::string_view decl = start.substr(0, close);
-    // The word outside the quoted values: inside one (version="1.encoding")
-    // it is not the name.
-    std::size_t at = 0;
-    for (char quote = 0; at < decl.size(); ++at) {
-        if (quote != 0) {
-            if (decl[at] == quote)
-                quote = 0;
-        } else if (decl[at] == '"' || decl[at] == '\'') {
-            quote = decl[at];
-        } else if (decl.substr(at).starts_with("encoding")) {
-            break;
-        }
-    }
-    if (at == decl.size())
-        return {};
-    decl.remove_prefix(at + 8);
-    while (!decl.empty() && isSpace(decl.front()))
-        decl.remove_prefix(1);
-    if (decl.empty() || decl.front() != '=')
-        return {};
-    decl.remove_prefix(1);
-    while (!decl.empty() && isSpace(decl.front()))
-        decl.remove_prefix(1);
-    if (decl.empty() || (decl.front() != '"' && decl.front() != '\''))
-        return {};
-    const char quote = decl.front();
-    decl.remove_prefix(1);
-    return std::string(decl.substr(0, decl.find(quote)));
-}
 
 }  // namespace
 
@@ -59,7 +17,7 @@ BlockReader::BlockReader(std::istream& in, std::size_t blockSize)
     // The first read holds a byte-order mark and the whole of the declaration
     // that may follow it, whatever the block size.
     : in_(in), blockSize_(blockSize == 0 ? 1 : blockSize),
-      raw_(std::max(blockSize_, byteOrderMark.size() + maxDeclaration) + 1 + padding)
+      raw_(std::max(blockSize_, byteOrderMark.size() + xml::maxDeclaration) + 1 + padding)
 {
 }
 
@@ -92,15 +50,9 @@ void BlockReader::checkEncoding()
     }
     if (start.starts_with(byteOrderMark))
         start.remove_prefix(byteOrderMark.size());
-    const std::string name = declaredEncoding(start);
-    const std::string upper = charset::upperAscii(name);
-    if (upper.empty() || upper == "UTF-8" || upper == "US-ASCII")
-        encoding_ = Encoding::utf8;
-    else if (upper == "ISO-8859-1" || upper == "ISO_8859-1" || upper == "LATIN1")
-        encoding_ = Encoding::latin1;
-    else if (upper == "WINDOWS-1252" || upper == "CP1252")
-        encoding_ = Encoding::windows1252;
-    else
+    const std::string name = xml::declaredEncoding(start);
+    encoding_ = xml::encodingNamed(name);
+    if (encoding_ == xml::Encoding::other)
         refused_ = name;
     if (start.size() < size_)
         offset_ = byteOrderMark.size();
@@ -128,7 +80,7 @@ bool BlockReader::next(std::string_view& block)
     const std::size_t size = std::min(blockSize_, size_ - offset_);
     offset_ += size;
 
-    if (encoding_ == Encoding::utf8) {
+    if (encoding_ == xml::Encoding::utf8) {
         sentinelAt_ = offset_;
         replaced_ = raw_[offset_];
         sentinel_ = true;
@@ -139,12 +91,8 @@ bool BlockReader::next(std::string_view& block)
     converted_.resize(3 * size + 1 + padding);
     std::size_t n = 0;
     for (std::size_t i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(start[i]);
-        // A byte windows-1252 leaves undefined keeps its ISO-8859-1 meaning.
-        char32_t c = byte;
-        if (encoding_ == Encoding::windows1252 && charset::unicodeOf(byte) != 0)
-            c = charset::unicodeOf(byte);
-        n = static_cast<std::size_t>(charset::encodeUtf8(c, converted_.data() + n) - converted_.data());
+        const char32_t c = xml::characterOf(static_cast<unsigned char>(start[i]), encoding_);
+        n = static_cast<std::size_t>(xml::encodeUtf8(c, converted_.data() + n) - converted_.data());
     }
     converted_[n] = '<';
     block = std::string_view(converted_.data(), n);

@@ -5,8 +5,10 @@
 // sequence counting as one and never split.
 #pragma once
 
-#include "bytecopy.h"
 #include "pdb.h"
+#include "xml/bytecopy.h"
+#include "xml/bytes.h"
+#include "xml/sink.h"
 
 #include <algorithm>
 #include <array>
@@ -14,23 +16,21 @@
 #include <cstring>
 #include <string_view>
 
-inline bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // Bytes a CSV field leaves out: the comma and control bytes other than white space.
 inline bool isLeftOut(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
-    return c == ',' || byte == 0x7F || (byte < 0x20 && !isXmlSpace(c));
+    return c == ',' || byte == 0x7F || (byte < 0x20 && !xml::isSpace(c));
 }
 
-class FieldText {
+class FieldText final : public TextSink {
 public:
     // maxChars is at most maxCharsKept.
     explicit FieldText(std::size_t maxChars) : max_(maxChars < maxCharsKept ? maxChars : maxCharsKept) {}
 
     // Empties the field for an element that gives it text; reset() empties
     // it and marks it as given by no element.
-    void open()
+    void open() override
     {
         size_ = 0;
         chars_ = 0;
@@ -46,11 +46,11 @@ public:
     // Whether an element gave the field its text since the last reset().
     bool given() const { return given_; }
 
-    void add(char c)
+    void add(char c) override
     {
         if (full_ || isLeftOut(c))
             return;
-        if (isXmlSpace(c)) {
+        if (xml::isSpace(c)) {
             space_ = size_ > 0;
             return;
         }
@@ -66,10 +66,8 @@ public:
         push(c);
     }
 
-    // plain: the run is printable ASCII without commas, its spaces single
-    // and between other bytes, so that a fresh field takes it as it stands;
-    // it lies in a block, with paddedCopy bytes readable from its start.
-    void add(std::string_view run, bool plain = false)
+    // A plain run (see TextSink) a fresh field takes as it stands.
+    void add(std::string_view run, bool plain) override
     {
         if (plain && size_ == 0 && !full_) {
             const std::size_t n = std::min(run.size(), max_);

@@ -24,14 +24,14 @@ bool takeOtherCoordinate(const AttributeValue& value, char positive, char negati
         return false;
     std::string_view text = value.text();
     if (!value.moreText)
-        while (!text.empty() && isXmlSpace(text.back()))
+        while (!text.empty() && xml::isSpace(text.back()))
             text.remove_suffix(1);
     const char hemisphere = takeSign(text, positive, negative);
     text = firstChars(text, pdb::maxCoordinate);
     if (text.empty())
         return false;
     for (const char c : text)
-        if (isLeftOut(c) || (isXmlSpace(c) && c != ' '))
+        if (isLeftOut(c) || (xml::isSpace(c) && c != ' '))
             return false;
     std::memcpy(to.bytes.data(), text.data(), text.size());
     to.size = text.size();

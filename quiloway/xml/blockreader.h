@@ -1,8 +1,10 @@
-// Reads a GPX file in large blocks of UTF-8 bytes. The input ends at the
+// Reads an XML file in large blocks of UTF-8 bytes. The input ends at the
 // first Ctrl-Z byte. A UTF-8 byte-order mark is dropped; a file that declares
 // ISO-8859-1 or windows-1252 is converted to UTF-8; a UTF-16 file or any other
 // declared encoding is refused before the first block is handed out.
 #pragma once
+
+#include "encoding.h"
 
 #include <cstddef>
 #include <istream>
@@ -31,8 +33,6 @@ public:
     const std::string& refusedEncoding() const { return refused_; }
 
 private:
-    enum class Encoding { utf8, latin1, windows1252 };
-
     bool read();
     void checkEncoding();
 
@@ -48,6 +48,6 @@ private:
     bool first_ = true;
     bool done_ = false;
     bool failed_ = false;
-    Encoding encoding_ = Encoding::utf8;
+    xml::Encoding encoding_ = xml::Encoding::utf8;
     std::string refused_;
 };

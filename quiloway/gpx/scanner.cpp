@@ -1,13 +1,11 @@
 #include "scanner.h"
 
-#include "blockreader.h"
-#include "bytecopy.h"
 #include "coordinate.h"
+#include "csvline.h"
 #include "fieldtext.h"
-#include "xmltokenizer.h"
+#include "xml/blockreader.h"
+#include "xml/tokenizer.h"
 
-#include <array>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -51,48 +49,6 @@ Child childOf(std::string_view name)
     return Child::other;
 }
 
-// The bytes of a CSV line, gathered in one buffer without a library call per field.
-class LineBuffer {
-public:
-    static constexpr std::size_t flushAt = 1 << 16;
-
-    explicit LineBuffer(std::size_t gmtSize) : data_(flushAt + maxLine + gmtSize + paddedCopy, '\0') {}
-
-    // Where a line goes: its bytes are put at a cursor of its own, which stays
-    // in a register where the buffer's size would be read again after every byte.
-    struct Cursor {
-        char* at;
-        void put(std::string_view text)
-        {
-            copyBytes(at, text.data(), text.size());
-            at += text.size();
-        }
-        // text lies at the start of paddedCopy readable bytes.
-        void putPadded(std::string_view text)
-        {
-            copyPadded(at, text.data(), text.size());
-            at += text.size();
-        }
-        void put(char c) { *at++ = c; }
-    };
-    Cursor lineStart() { return Cursor{data_.data() + size_}; }
-    void lineEnd(Cursor cursor) { size_ = static_cast<std::size_t>(cursor.at - data_.data()); }
-    bool full() const { return size_ >= flushAt; }
-    void writeTo(std::ostream& out)
-    {
-        out.write(data_.data(), static_cast<std::streamsize>(size_));
-        size_ = 0;
-    }
-
-private:
-    // The longest line: name and elevation of up to 4 bytes a character, two
-    // coordinates cut from values of at most AttributeValue::maxValue bytes,
-    // separators and hemispheres; the triple comes on top.
-    static constexpr std::size_t maxLine = 4 * (pdb::maxName + maxGpxElevation) + 2 * AttributeValue::maxValue + 16;
-    std::string data_;
-    std::size_t size_ = 0;
-};
-
 class Scanner {
 public:
     Scanner(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err, std::size_t blockSize)
@@ -101,6 +57,11 @@ public:
     }
 
     ScanResult run();
+
+    // A waypoint read whole by the tokenizer's fast path (see WholeElementReader).
+    void start() { openWaypoint(); }
+    FieldText* sinkFor(std::string_view child) { return field(child); }
+    void end() { closeWaypoint(); }
 
 private:
     FieldText* field(std::string_view child);
@@ -111,7 +72,7 @@ private:
     void flush();
 
     BlockReader reader_;
-    XmlTokenizer xml_;
+    Tokenizer xml_;
     std::ostream& csv_;
     std::string_view gmt_;
     std::ostream& err_;
@@ -125,27 +86,15 @@ private:
     bool usable_ = false;
     Coordinate lat_, lon_;
     FieldText desc_{pdb::maxName}, name_{pdb::maxName}, ele_{maxGpxElevation};
-    const xmlbytes::ShortText waypointTag_ = xmlbytes::shortText("wpt");
+    const xml::ShortText waypointTag_ = xml::shortText("wpt");
 };
 
 ScanResult Scanner::run()
 {
     for (;;) {
-        // Most of a waypoint's markup: its children and its end tag, read
-        // whole where they lie in the block, without a token each.
-        if (inWaypoint_ && depth_ == 2) {
-            while (xml_.quickElement([this](std::string_view name) { return field(name); })) {}
-            if (xml_.quickEndTag()) {
-                endTag();
-                continue;
-            }
-        }
-        // A waypoint's start tag in its common layout, without a token.
-        if (depth_ == 1 && gpxRoot_ && xml_.quickStartTag(waypointTag_)) {
-            openWaypoint();
-            ++depth_;
+        // A waypoint in its common layout, read in one go where it lies whole in the block.
+        if (depth_ == 1 && gpxRoot_ && xml_.readWhole(waypointTag_, *this))
             continue;
-        }
         const Token& t = xml_.next();
         if (t.kind == TokenKind::end)
             break;
@@ -200,7 +149,7 @@ void Scanner::startTag(const Token& t)
     if (depth_ == 0) {
         gpxRoot_ = isName(t.name, "gpx");
         if (gpxRoot_)
-            rootLine_ = xml_.tokenLine();
+            rootLine_ = xml_.tagLine();
     } else if (depth_ == 1 && gpxRoot_ && isName(t.name, "wpt")) {
         openWaypoint();
     } else if (depth_ == 2 && inWaypoint_) {
@@ -235,7 +184,7 @@ void Scanner::openWaypoint()
     const bool lon = takeCoordinate(values[1], 'E', 'W', lon_);
     usable_ = lat && lon;
     if (!usable_) {
-        err_ << noCoordinates << xml_.tokenLine() << ": " << xml_.rawTag() << '\n';
+        err_ << noCoordinates << xml_.tagLine() << ": " << xml_.rawTag() << '\n';
         ++result_.skipped;
     }
 }
@@ -247,9 +196,9 @@ void Scanner::closeWaypoint()
     if (!usable_)
         return;
     const std::string_view desc = desc_.value();
-    LineBuffer::Cursor line = out_.lineStart();
+    LineBuffer::Line line = out_.lineStart();
     // The fields but the triple lie in the fields' and coordinates' own arrays.
-    static_assert(FieldText::readable >= paddedCopy && AttributeValue::maxValue >= paddedCopy);
+    static_assert(FieldText::readable >= paddedCopy && AttributeValue::maxKept >= paddedCopy);
     line.putPadded(desc.empty() ? name_.value() : desc);
     line.put(',');
     line.putPadded(lat_.text());

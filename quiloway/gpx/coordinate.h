@@ -3,10 +3,10 @@
 // pdb::maxCoordinate characters.
 #pragma once
 
-#include "blockreader.h"
-#include "bytecopy.h"
 #include "pdb.h"
-#include "xmltokenizer.h"
+#include "xml/attributes.h"
+#include "xml/blockreader.h"
+#include "xml/bytecopy.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,10 @@
 // The text, copied here, since the next start tag takes the tokenizer's
 // values, and the hemisphere.
 struct Coordinate {
-    std::array<char, AttributeValue::maxValue> bytes{};
+    // A sign and pdb::maxCoordinate characters of up to 4 bytes fit in the
+    // bytes of a value the tokenizer keeps, so no coordinate is cut short there.
+    static_assert(AttributeValue::maxKept >= 1 + 4 * pdb::maxCoordinate);
+    std::array<char, AttributeValue::maxKept> bytes{};
     std::size_t size = 0;
     char hemisphere = 0;
 
@@ -42,7 +45,7 @@ bool takeOtherCoordinate(const AttributeValue& value, char positive, char negati
 // in its value's bytes, so that paddedCopy bytes may be read from it.
 inline bool takeCoordinate(const AttributeValue& value, char positive, char negative, Coordinate& to)
 {
-    static_assert(BlockReader::padding >= paddedCopy && AttributeValue::maxValue >= paddedCopy + 1);
+    static_assert(BlockReader::padding >= paddedCopy && AttributeValue::maxKept >= paddedCopy + 1);
     if (!value.present || !value.plain)
         return takeOtherCoordinate(value, positive, negative, to);
     std::string_view text = value.text();

@@ -1,0 +1,42 @@
+#include "text.h"
+
+#include "bytes.h"
+#include "reference.h"
+
+bool skipText(Cursor& in)
+{
+    for (;;) {
+        in.moveTo(xml::findTagStart(in.at(), in.blockEnd()));
+        if (in.at() != in.blockEnd())
+            return true;
+        if (!in.refill())
+            return false;
+    }
+}
+
+bool readText(Cursor& in, TextSink& sink)
+{
+    using namespace xml;
+    for (;;) {
+        const char* at = in.at();
+        if (*at == '<') {
+            if (at != in.blockEnd())
+                return true;
+            if (!in.refill())
+                return false;
+        } else if (*at == '&') {
+            in.advance();
+            const ReferenceText reference = readReference(in);
+            for (const char c : reference.text())
+                sink.add(c);
+        } else {
+            // A plain run, single spaces between its bytes, the common case.
+            const char* q = plainRunEnd(at);
+            const bool plain = (classOf(*q) & textBreak) != 0;
+            if (!plain)
+                q = scanTo(q, textBreak);
+            sink.add(std::string_view(at, static_cast<std::size_t>(q - at)), plain);
+            in.moveTo(q);
+        }
+    }
+}
