@@ -24,7 +24,7 @@ constexpr bool isKept(char c)
 constexpr std::array<bool, 256> continues = [] {
     std::array<bool, 256> c{};
     for (int b = 0; b < 256; ++b)
-        c[b] = b == '\t' || b >= 0x80;
+        c[static_cast<std::size_t>(b)] = b == '\t' || b >= 0x80;
     return c;
 }();
 
