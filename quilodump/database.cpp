@@ -46,7 +46,8 @@ DatabaseError findRecords(std::istream& db, std::string& storedName)
         return DatabaseError::tooShort;
 
     // The whole 32-bit offset, so databases past 64 KiB are read in full.
-    const std::streamoff startRecord = std::streamoff{pdb::getlong(firstOffset.data())} + static_cast<std::streamoff>(pdb::leadingBytes);
+    const std::streamoff startRecord =
+        std::streamoff{pdb::getlong(firstOffset.data())} + static_cast<std::streamoff>(pdb::leadingBytes);
     const std::streamoff fileSize = db.seekg(0, std::ios::end).tellg();
     if (fileSize < 0)
         return DatabaseError::readFailed;
