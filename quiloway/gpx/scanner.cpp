@@ -60,11 +60,10 @@ public:
 
     // A waypoint read whole by the tokenizer's fast path (see WholeElementReader).
     void start() { openWaypoint(); }
-    FieldText* sinkFor(std::string_view child) { return field(child); }
+    FieldText* sinkFor(std::string_view child);
     void end() { closeWaypoint(); }
 
 private:
-    FieldText* field(std::string_view child);
     void startTag(const Token& t);
     void endTag();
     void openWaypoint();
@@ -117,7 +116,7 @@ ScanResult Scanner::run()
         result_.unfinished = true;
     }
     if (inWaypoint_) {
-        err_ << endsInside << "a waypoint" << begunAtLine << xml_.pinnedLine() << '\n';
+        err_ << endsInside << "a waypoint" << begunAtLine << xml_.keptLine() << '\n';
         result_.unfinished = true;
         closeWaypoint();
     } else if (depth_ > 0 && gpxRoot_) {
@@ -129,7 +128,7 @@ ScanResult Scanner::run()
 }
 
 // The field that a child of a waypoint gives its text to; nullptr for other children.
-FieldText* Scanner::field(std::string_view child)
+FieldText* Scanner::sinkFor(std::string_view child)
 {
     switch (childOf(child)) {
     case Child::desc:
@@ -153,7 +152,7 @@ void Scanner::startTag(const Token& t)
     } else if (depth_ == 1 && gpxRoot_ && isName(t.name, "wpt")) {
         openWaypoint();
     } else if (depth_ == 2 && inWaypoint_) {
-        FieldText* sink = field(t.name);
+        FieldText* sink = sinkFor(t.name);
         if (sink)
             sink->open();
         xml_.setSink(sink);
@@ -175,7 +174,7 @@ void Scanner::endTag()
 void Scanner::openWaypoint()
 {
     inWaypoint_ = true;
-    xml_.pin();
+    xml_.keepTagLine();
     desc_.reset();
     name_.reset();
     ele_.reset();

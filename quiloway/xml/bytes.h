@@ -142,12 +142,12 @@ inline const char* skipNumber(const char* from)
 // or '&' is plain as a whole.
 inline const char* plainRunEnd(const char* from)
 {
-    const char* q = from;
+    const char* stop = from;
     for (;;) {
-        q = scanTo(q, notPlainText);
-        if (*q != ' ' || q == from || (classOf(q[1]) & notPlainText) != 0)
-            return q;
-        q += 2;
+        stop = scanTo(stop, notPlainText);
+        if (*stop != ' ' || stop == from || (classOf(stop[1]) & notPlainText) != 0)
+            return stop;
+        stop += 2;
     }
 }
 

@@ -25,7 +25,7 @@ bool Cursor::refill()
         return false;
     if (blockStart_) {
         // Lines of what is still wanted from this block, then of the whole block.
-        lineOf(pinned_);
+        lineOf(kept_);
         if (tag_.at) {
             rawStart_.clear();
             appendRaw(rawStart_, std::string_view(tag_.at, end_));

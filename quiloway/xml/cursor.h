@@ -1,6 +1,6 @@
 // A position in the blocks of an XML input, with what the reader's messages
 // need of it: the line and the text of the tag in hand, and the line of one
-// tag pinned earlier. Of the input only the block in hand and the start of
+// tag kept earlier. Of the input only the block in hand and the start of
 // the tag in hand are kept, so memory stays flat however long a line is.
 #pragma once
 
@@ -54,9 +54,9 @@ public:
     // The tag in hand as written up to the byte in hand, each run of white
     // space as one space, cut to maxRawTag bytes.
     std::string rawTag() const;
-    // Remembers the line of the tag in hand for pinnedLine().
-    void pin() { pinned_ = tag_; }
-    std::size_t pinnedLine() { return lineOf(pinned_); }
+    // Keeps the line of the tag in hand for keptLine().
+    void keepTagLine() { kept_ = tag_; }
+    std::size_t keptLine() { return lineOf(kept_); }
 
 private:
     struct Mark {
@@ -72,6 +72,6 @@ private:
     const char* end_ = nullptr;
     bool ended_ = false;
     Mark tag_;
-    Mark pinned_;
+    Mark kept_;
     std::string rawStart_;  // the start of a tag begun in an earlier block
 };

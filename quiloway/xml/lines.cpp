@@ -54,9 +54,9 @@ std::size_t LineCounter::lineAt(const char* at)
     } else {
         // A CR ends a line, and so does a LF that does not follow a CR.
         bool cr = counted_ == start_ ? afterCR_ : counted_[-1] == '\r';
-        for (const char* q = counted_; q != at; ++q) {
-            countedLine_ += *q == '\r' || (*q == '\n' && !cr);
-            cr = *q == '\r';
+        for (const char* byte = counted_; byte != at; ++byte) {
+            countedLine_ += *byte == '\r' || (*byte == '\n' && !cr);
+            cr = *byte == '\r';
         }
     }
     counted_ = at;

@@ -82,13 +82,13 @@ Unfinished skipDeclaration(Cursor& in)
 bool skipQuoted(Cursor& in, int quote, bool inTag)
 {
     while (inTag && in.more()) {
-        const char* q = in.at();
-        while (*q != quote && *q != '<')
-            ++q;
-        in.moveTo(q);
-        if (q == in.blockEnd())
+        const char* stop = in.at();
+        while (*stop != quote && *stop != '<')
+            ++stop;
+        in.moveTo(stop);
+        if (stop == in.blockEnd())
             continue;
-        if (*q == '<')
+        if (*stop == '<')
             return false;
         in.advance();
         return true;

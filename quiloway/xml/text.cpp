@@ -31,12 +31,12 @@ bool readText(Cursor& in, TextSink& sink)
                 sink.add(c);
         } else {
             // A plain run, single spaces between its bytes, the common case.
-            const char* q = plainRunEnd(at);
-            const bool plain = (classOf(*q) & textBreak) != 0;
+            const char* stop = plainRunEnd(at);
+            const bool plain = (classOf(*stop) & textBreak) != 0;
             if (!plain)
-                q = scanTo(q, textBreak);
-            sink.add(std::string_view(at, static_cast<std::size_t>(q - at)), plain);
-            in.moveTo(q);
+                stop = scanTo(stop, textBreak);
+            sink.add(std::string_view(at, static_cast<std::size_t>(stop - at)), plain);
+            in.moveTo(stop);
         }
     }
 }

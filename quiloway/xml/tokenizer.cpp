@@ -16,7 +16,7 @@ Tokenizer::Tokenizer(BlockReader& reader, std::vector<std::string_view> attribut
 
 const Token& Tokenizer::next()
 {
-    Token& token = current_;
+    Token& token = token_;
     if (!in_.started() && !in_.refill())
         return token = Token{};
     for (;;) {
@@ -66,19 +66,19 @@ bool Tokenizer::readName(Name& name)
     bool any = false;
     while (in_.more()) {
         const char* from = in_.at();
-        const char* q = scanTo(from, nameEnd | colon);
-        const auto run = static_cast<std::size_t>(q - from);
+        const char* stop = scanTo(from, nameEnd | colon);
+        const auto run = static_cast<std::size_t>(stop - from);
         any = any || run > 0;
         if (name.size + run <= maxNameKept) {
-            std::copy(from, q, name.bytes.data() + name.size);
+            std::copy(from, stop, name.bytes.data() + name.size);
             name.size += run;
         } else {
             tooLong = true;
         }
-        in_.moveTo(q);
-        if (q == in_.blockEnd())
+        in_.moveTo(stop);
+        if (stop == in_.blockEnd())
             continue;
-        if (*q != ':')
+        if (*stop != ':')
             break;
         in_.advance();
         any = true;
@@ -152,14 +152,14 @@ void Tokenizer::readValue(AttributeValue& value, int quote)
 {
     value.start();
     // A plain value, the common case, whole.
-    if (const char* q = scanTo(in_.at(), notPlainValue); *q == quote && q != in_.at()) {
-        const auto size = static_cast<std::size_t>(q - in_.at());
+    if (const char* stop = scanTo(in_.at(), notPlainValue); *stop == quote && stop != in_.at()) {
+        const auto size = static_cast<std::size_t>(stop - in_.at());
         value.size = std::min(size, AttributeValue::maxKept);
         copyBytes(value.bytes.data(), in_.at(), value.size);
         value.moreText = size > value.size;
         value.plain = true;
         value.closed = true;
-        in_.moveTo(q + 1);
+        in_.moveTo(stop + 1);
         return;
     }
     const auto keep = [&value](char c, bool literal) {
@@ -176,15 +176,15 @@ void Tokenizer::readValue(AttributeValue& value, int quote)
     for (;;) {
         // Runs of bytes other than white space straight from the block.
         const char* from = in_.at();
-        const char* q = scanTo(from, valueBreak);
-        if (from != q) {
+        const char* stop = scanTo(from, valueBreak);
+        if (from != stop) {
             cr = false;
-            const auto run = static_cast<std::size_t>(q - from);
+            const auto run = static_cast<std::size_t>(stop - from);
             const std::size_t n = std::min(run, AttributeValue::maxKept - value.size);
             std::memcpy(value.bytes.data() + value.size, from, n);
             value.size += n;
             value.moreText = value.moreText || run > n;
-            in_.moveTo(q);
+            in_.moveTo(stop);
         }
         const int c = in_.peek();
         if (c < 0 || c == '<')

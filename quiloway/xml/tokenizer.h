@@ -65,8 +65,8 @@ public:
     // The line on which the last tag began, and that tag as written (see Cursor).
     std::size_t tagLine() { return in_.tagLine(); }
     std::string rawTag() const { return in_.rawTag(); }
-    void pin() { in_.pin(); }
-    std::size_t pinnedLine() { return in_.pinnedLine(); }
+    void keepTagLine() { in_.keepTagLine(); }
+    std::size_t keptLine() { return in_.keptLine(); }
 
     Unfinished unfinished() const { return unfinished_; }
     std::size_t unfinishedLine() { return in_.tagLine(); }
@@ -90,7 +90,7 @@ private:
     Cursor in_;
     Attributes attributes_;
     TextSink* sink_ = nullptr;
-    Token current_;
-    Name tagName_;  // the name of the tag in hand, which current_ shows
+    Token token_;
+    Name tagName_;  // the name of the tag in hand, which token_ shows
     Unfinished unfinished_ = Unfinished::none;
 };

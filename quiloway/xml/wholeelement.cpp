@@ -10,26 +10,26 @@ namespace {
 // any other layout.
 const char* skipAttributes(const char* from, bool& selfClosing)
 {
-    const char* q = from;
+    const char* at = from;
     for (;;) {
-        q = spacesEnd(q);
-        selfClosing = *q == '/' && q[1] == '>';
-        if (*q == '>' || selfClosing)
-            return q + (selfClosing ? 2 : 1);
-        const char* name = q;
-        q = tagName(q).end;
-        if (q == name)
+        at = spacesEnd(at);
+        selfClosing = *at == '/' && at[1] == '>';
+        if (*at == '>' || selfClosing)
+            return at + (selfClosing ? 2 : 1);
+        const char* name = at;
+        at = tagName(at).end;
+        if (at == name)
             return nullptr;
-        q = spacesEnd(q);
-        if (*q++ != '=')
+        at = spacesEnd(at);
+        if (*at++ != '=')
             return nullptr;
-        q = spacesEnd(q);
-        const char quote = *q++;
+        at = spacesEnd(at);
+        const char quote = *at++;
         if (quote != '"' && quote != '\'')
             return nullptr;
-        while (*q != quote && *q != '<')
-            ++q;
-        if (*q++ != quote)
+        while (*at != quote && *at != '<')
+            ++at;
+        if (*at++ != quote)
             return nullptr;
     }
 }
@@ -39,26 +39,26 @@ const char* skipAttributes(const char* from, bool& selfClosing)
 const char* skipElement(const char* nameEnd, const char* end)
 {
     bool selfClosing = false;
-    const char* q = skipAttributes(nameEnd, selfClosing);
+    const char* at = skipAttributes(nameEnd, selfClosing);
     std::size_t depth = selfClosing ? 0 : 1;
-    while (q && depth > 0) {
-        const char* tag = findTagStart(q, end);
+    while (at && depth > 0) {
+        const char* tag = findTagStart(at, end);
         if (tag == end || tag[1] == '!' || tag[1] == '?')
             return nullptr;
         if (tag[1] == '/') {
-            q = endTagEnd(tag + 2, {});
-            if (q[-1] != '>')
+            at = endTagEnd(tag + 2, {});
+            if (at[-1] != '>')
                 return nullptr;
             --depth;
         } else {
             const char* name = tagName(tag + 1).end;
             if (name == tag + 1)
                 return nullptr;
-            q = skipAttributes(name, selfClosing);
+            at = skipAttributes(name, selfClosing);
             depth += selfClosing ? 0 : 1;
         }
     }
-    return q;
+    return at;
 }
 
 }  // namespace xml::whole

@@ -65,21 +65,21 @@ inline const char* startTagEnd(const char* tag, const ShortText& name, Attribute
     AttributeValue* const values = attributes.values();
     if (!name.at(tag + 1))
         return nullptr;
-    const char* q = tag + 1 + name.size;
+    const char* next = tag + 1 + name.size;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!isSpace(*q))
+        if (!isSpace(*next))
             return nullptr;
-        q = spacesEnd(q + 1);
-        if (!written[i].at(q))
+        next = spacesEnd(next + 1);
+        if (!written[i].at(next))
             return nullptr;
-        q += written[i].size;
-        const char* valueEnd = plainValueEnd(q);
+        next += written[i].size;
+        const char* valueEnd = plainValueEnd(next);
         if (!valueEnd)
             return nullptr;
-        values[i].setPlain(q + 1, valueEnd);
-        q = valueEnd + 1;
+        values[i].setPlain(next + 1, valueEnd);
+        next = valueEnd + 1;
     }
-    return *q == '>' ? q + 1 : nullptr;
+    return *next == '>' ? next + 1 : nullptr;
 }
 
 // Past an element none of whose text is wanted, from its name's end, up to
@@ -120,16 +120,16 @@ bool readWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& 
     // The children, up to the end tag, with the texts that are wanted.
     std::array<ChildText<std::remove_pointer_t<decltype(reader.sinkFor({}))>>, maxWanted> wanted;
     std::size_t count = 0;
-    const char* q = content;
+    const char* next = content;
     const char* close = nullptr;  // the element's end tag
     for (;;) {
-        const char* child = findTagStart(q, end);
+        const char* child = findTagStart(next, end);
         if (child == end)
             return false;
         if (child[1] == '/') {
             close = child;
-            q = endTagEnd(child + 2, {});
-            if (q[-1] != '>')
+            next = endTagEnd(child + 2, {});
+            if (next[-1] != '>')
                 return false;
             break;
         }
@@ -153,12 +153,12 @@ bool readWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& 
         if (*childName.end == '/' && childName.end[1] == '>') {
             if (sink)
                 wanted[count++] = {sink, nullptr, nullptr, true};
-            q = childName.end + 2;
+            next = childName.end + 2;
             continue;
         }
         // A child with attributes or elements inside is taken only when skipped.
         if (*childName.end != '>') {
-            if (sink || !(q = skipElement(childName.end, end)))
+            if (sink || !(next = skipElement(childName.end, end)))
                 return false;
             continue;
         }
@@ -171,12 +171,12 @@ bool readWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& 
         if (childClose == end)
             return false;
         if (childClose[1] != '/') {
-            if (sink || !(q = skipElement(childName.end, end)))
+            if (sink || !(next = skipElement(childName.end, end)))
                 return false;
             continue;
         }
-        q = endTagEnd(childClose + 2, std::string_view(child + 1, childName.end));
-        if (q[-1] != '>')
+        next = endTagEnd(childClose + 2, std::string_view(child + 1, childName.end));
+        if (next[-1] != '>')
             return false;
         if (sink)
             wanted[count++] = {sink, text, childClose, plain};
@@ -199,7 +199,7 @@ bool readWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& 
         }
     }
     in.markTag(close);
-    in.moveTo(q);
+    in.moveTo(next);
     reader.end();
     return true;
 }
