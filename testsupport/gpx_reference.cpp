@@ -7,9 +7,11 @@
 
 namespace {
 
-constexpr std::size_t maxName = 17;
-constexpr std::size_t maxLatLon = 13;
-constexpr std::size_t maxEle = 10;
+// The characters each field keeps, written out here rather than taken from
+// the programs, so that this reader stays independent of them.
+constexpr std::size_t placeNameChars = 17;
+constexpr std::size_t latLonChars = 13;
+constexpr std::size_t elevationChars = 10;
 
 bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
@@ -66,7 +68,7 @@ std::optional<Coordinate> coordinate(const char* value, char positive, char nega
     const char hemisphere = v.starts_with('-') ? negative : positive;
     if (v.starts_with('-') || v.starts_with('+'))
         v.remove_prefix(1);
-    std::string text = firstChars(v, maxLatLon);
+    std::string text = firstChars(v, latLonChars);
     if (text.empty())
         return std::nullopt;
     for (const char c : text)
@@ -143,12 +145,12 @@ void XMLCALL end(void* data, const XML_Char*)
             ++s.result->skipped;
             return;
         }
-        const std::string desc = field(s.desc, maxName);
+        const std::string desc = field(s.desc, placeNameChars);
         std::string& csv = s.result->csv;
-        csv += desc.empty() ? field(s.name, maxName) : desc;
+        csv += desc.empty() ? field(s.name, placeNameChars) : desc;
         csv += "," + s.lat->text + "," + s.lat->hemisphere + "," + s.lon->text + "," + s.lon->hemisphere + ",";
         if (s.hasEle)
-            csv += field(s.ele, maxEle) + " m";
+            csv += field(s.ele, elevationChars) + " m";
         csv += ",";
         csv += s.gmt;
         csv += "\n";
