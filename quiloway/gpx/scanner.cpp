@@ -6,6 +6,7 @@
 #include "xml/blockreader.h"
 #include "xml/tokenizer.h"
 
+#include <array>
 #include <string>
 
 namespace {
@@ -36,17 +37,17 @@ std::string_view unfinishedPart(Unfinished u)
     return "";
 }
 
-enum class Child { other, desc, name, ele };
-
-Child childOf(std::string_view name)
+// Which of the children of a waypoint whose text is kept a child is, in the
+// order of Scanner::fields_; WholeElement::notWanted for any other.
+std::size_t keptChild(std::string_view name)
 {
     if (isName(name, "desc"))
-        return Child::desc;
+        return 0;
     if (isName(name, "name"))
-        return Child::name;
+        return 1;
     if (isName(name, "ele"))
-        return Child::ele;
-    return Child::other;
+        return 2;
+    return WholeElement::notWanted;
 }
 
 class Scanner {
@@ -58,12 +59,9 @@ public:
 
     ScanResult run();
 
-    // A waypoint read whole by the tokenizer's fast path (see WholeElementReader).
-    void start() { openWaypoint(); }
-    FieldText* sinkFor(std::string_view child);
-    void end() { closeWaypoint(); }
-
 private:
+    bool readWholeWaypoint();
+    FieldText* sinkFor(std::string_view child);
     void startTag(const Token& t);
     void endTag();
     void openWaypoint();
@@ -85,14 +83,15 @@ private:
     bool usable_ = false;
     Coordinate lat_, lon_;
     FieldText desc_{pdb::maxName}, name_{pdb::maxName}, ele_{maxGpxElevation};
+    const std::array<FieldText*, 3> fields_{&desc_, &name_, &ele_};
     const xml::ShortText waypointTag_ = xml::shortText("wpt");
+    WholeElement whole_;
 };
 
 ScanResult Scanner::run()
 {
     for (;;) {
-        // A waypoint in its common layout, read in one go where it lies whole in the block.
-        if (depth_ == 1 && gpxRoot_ && xml_.readWhole(waypointTag_, *this))
+        if (depth_ == 1 && gpxRoot_ && readWholeWaypoint())
             continue;
         const Token& t = xml_.next();
         if (t.kind == TokenKind::end)
@@ -127,20 +126,28 @@ ScanResult Scanner::run()
     return result_;
 }
 
+// A waypoint in its common layout, read in one go where it lies whole in the block.
+bool Scanner::readWholeWaypoint()
+{
+    if (!xml_.readWhole(
+            waypointTag_, [](std::string_view child) { return keptChild(child); }, whole_))
+        return false;
+    openWaypoint();
+    for (const WholeElement::Text& text : whole_.wantedTexts()) {
+        FieldText& field = *fields_[text.wanted];
+        field.open();
+        xml_.readWholeText(text, field);
+    }
+    xml_.readWholeEnd(whole_);
+    closeWaypoint();
+    return true;
+}
+
 // The field that a child of a waypoint gives its text to; nullptr for other children.
 FieldText* Scanner::sinkFor(std::string_view child)
 {
-    switch (childOf(child)) {
-    case Child::desc:
-        return &desc_;
-    case Child::name:
-        return &name_;
-    case Child::ele:
-        return &ele_;
-    case Child::other:
-        break;
-    }
-    return nullptr;
+    const std::size_t kept = keptChild(child);
+    return kept == WholeElement::notWanted ? nullptr : fields_[kept];
 }
 
 void Scanner::startTag(const Token& t)

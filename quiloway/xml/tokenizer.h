@@ -17,11 +17,13 @@
 #include "cursor.h"
 #include "markup.h"
 #include "sink.h"
+#include "text.h"
 #include "wholeelement.h"
 
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,11 +52,38 @@ public:
     // The next tag, or the end of the input; the token and its name are
     // valid until the next call.
     const Token& next();
-    // The fast path: see readWholeElement().
-    template <WholeElementReader Reader>
-    bool readWhole(const xml::ShortText& name, Reader& reader)
+    // The fast path: the next element, when it lies whole in the block in
+    // its common layout (see findWholeElement). On true its start tag is the
+    // last tag read; the caller takes the text of each wanted child with
+    // readWholeText(), in their order, and ends with readWholeEnd().
+    template <class Which>
+    bool readWhole(const xml::ShortText& name, Which which, WholeElement& element)
     {
-        return !sink_ && readWholeElement(in_, attributes_, name, reader);
+        if (sink_ || !findWholeElement(in_, attributes_, name, which, element))
+            return false;
+        in_.markTag(element.tag);
+        in_.moveTo(element.content);
+        return true;
+    }
+    // The text of a wanted child of the element readWhole() found, into
+    // sink, a TextSink (a template, so that a plain run is taken in line).
+    template <class Sink>
+    void readWholeText(const WholeElement::Text& text, Sink& sink)
+    {
+        if (text.from == text.to)
+            return;
+        if (text.plain) {
+            sink.add(std::string_view(text.from, text.to), true);
+        } else {
+            in_.moveTo(text.from);
+            readText(in_, sink);
+        }
+    }
+    // Past the end tag of that element, which becomes the last tag read.
+    void readWholeEnd(const WholeElement& element)
+    {
+        in_.markTag(element.endTag);
+        in_.moveTo(element.after);
     }
 
     // Text from here on goes to sink, until it is set to nullptr.

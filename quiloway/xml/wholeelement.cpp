@@ -1,6 +1,6 @@
 #include "wholeelement.h"
 
-namespace xml::whole {
+using namespace xml;
 
 namespace {
 
@@ -36,6 +36,12 @@ const char* skipAttributes(const char* from, bool& selfClosing)
 
 }  // namespace
 
+namespace xml::whole {
+
+// Past an element none of whose text is wanted, from its name's end, up to
+// and past its end tag, elements inside it counted, when it lies whole in
+// the block [.., end) and holds start tags with quoted attributes and end
+// tags only; nullptr for any other.
 const char* skipElement(const char* nameEnd, const char* end)
 {
     bool selfClosing = false;

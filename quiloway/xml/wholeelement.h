@@ -1,61 +1,60 @@
-// The fast path of the XML reader: one element read in one go when it lies
+// The fast path of the XML reader: one element found in one go when it lies
 // whole in the block in its common layout.
 #pragma once
 
 #include "attributes.h"
 #include "bytes.h"
 #include "cursor.h"
-#include "sink.h"
-#include "text.h"
 
 #include <array>
-#include <concepts>
 #include <cstddef>
-#include <type_traits>
+#include <cstdint>
+#include <span>
 
-#include <string_view>
+// An element found whole in the block: where its parts lie, and the texts of
+// its wanted children in their order.
+struct WholeElement {
+    static constexpr std::size_t maxTexts = 8;  // the most wanted children taken
+    static constexpr std::size_t notWanted = SIZE_MAX;
+    struct Text {
+        std::size_t wanted;  // which of the wanted names the child has
+        const char* from;    // its text [from, to) in the block
+        const char* to;
+        bool plain;  // a plain run (see TextSink)
+    };
+    const char* tag = nullptr;      // the start tag
+    const char* content = nullptr;  // past the start tag
+    const char* endTag = nullptr;
+    const char* after = nullptr;  // past the end tag
+    std::array<Text, maxTexts> texts{};
+    std::size_t count = 0;
 
-// What the reader above the tokenizer does with an element read whole:
-//   start()        the start tag has been read: its attributes, line and
-//                  text are the tokenizer's last tag's;
-//   sinkFor(child) the sink (a TextSink) for the text of a child of that
-//                  name, or nullptr to skip it; asked before the element is
-//                  known to be whole, so it must change nothing;
-//   end()          the end tag has been read.
-// A template, so that these calls, a few for every element, are made in line.
-template <class R>
-concept WholeElementReader = requires(R r, std::string_view name)
-{
-    r.start();
-    {
-        r.sinkFor(name)
-        } -> std::convertible_to<TextSink*>;
-    r.end();
+    std::span<const Text> wantedTexts() const { return {texts.data(), count}; }
 };
 
-// Reads the next element, text before it skipped, when the whole of it lies
+// Finds the next element, text before it skipped, when the whole of it lies
 // in the block in this layout:
 //   <name a="v" b="v">  children  </name>
 // the start tag with exactly the chosen attributes, once each, in their
 // order, with plain values (see plainValueEnd) and no other white space; and
 // children "<child>text</child>" or "<child/>" whose text holds no markup,
 // or, for a child whose text is not wanted, an element of start tags with
-// quoted attributes and end tags. Then the attributes are set, and reader is
-// told of the start, of each wanted child's text through its sink, and of
-// the end, just as reading token by token would; true.
-// Otherwise false, having read nothing but the text before the element
-// (though some attributes may be set, which it sets again), and the general
-// path, Tokenizer::next(), reads it.
-template <WholeElementReader Reader>
-bool readWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& name, Reader& reader);
+// quoted attributes and end tags. which(name), given a child's local name,
+// says which of the children wanted it is, or WholeElement::notWanted; it is
+// a template, so that the compare is made in line.
+// True, the attributes set and nothing read; the tokenizer then reads the
+// element from `element` (see Tokenizer::readWhole). Otherwise false, having
+// read nothing but the text before the element (though some attributes may
+// be set, which it sets again), and the general path, Tokenizer::next(),
+// reads it.
+template <class Which>
+bool findWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& name, Which which,
+                      WholeElement& element);
 
 namespace xml::whole {
 
-// The most wanted children of an element read whole.
-constexpr std::size_t maxWanted = 8;
-
 // The start tag at `tag`: past its '>', its values set; nullptr when it is
-// not in the layout readWholeElement() takes, some values set perhaps, which
+// not in the layout findWholeElement() takes, some values set perhaps, which
 // Tokenizer::next() sets again when it reads the tag.
 inline const char* startTagEnd(const char* tag, const ShortText& name, Attributes& attributes)
 {
@@ -88,19 +87,11 @@ inline const char* startTagEnd(const char* tag, const ShortText& name, Attribute
 // tags only; nullptr for any other.
 const char* skipElement(const char* nameEnd, const char* end);
 
-// The text of a wanted child, [from, to) of the block.
-template <class Sink>
-struct ChildText {
-    Sink* sink;
-    const char* from;
-    const char* to;
-    bool plain;
-};
-
 }  // namespace xml::whole
 
-template <WholeElementReader Reader>
-bool readWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& name, Reader& reader)
+template <class Which>
+bool findWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& name, Which which,
+                      WholeElement& element)
 {
     using namespace xml;
     using namespace xml::whole;
@@ -113,25 +104,23 @@ bool readWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& 
     in.moveTo(tag);
     if (tag == end)
         return false;
-    const char* const content = startTagEnd(tag, name, attributes);
-    if (!content)
+    element.tag = tag;
+    element.content = startTagEnd(tag, name, attributes);
+    if (!element.content)
         return false;
 
     // The children, up to the end tag, with the texts that are wanted.
-    std::array<ChildText<std::remove_pointer_t<decltype(reader.sinkFor({}))>>, maxWanted> wanted;
     std::size_t count = 0;
-    const char* next = content;
-    const char* close = nullptr;  // the element's end tag
+    const char* next = element.content;
     for (;;) {
-        const char* child = findTagStart(next, end);
+        const char* const child = findTagStart(next, end);
         if (child == end)
             return false;
         if (child[1] == '/') {
-            close = child;
-            next = endTagEnd(child + 2, {});
-            if (next[-1] != '>')
-                return false;
-            break;
+            element.endTag = child;
+            element.after = endTagEnd(child + 2, {});
+            element.count = count;
+            return element.after[-1] == '>';
         }
         TagName childName{child + 1, shortNameEnd(child + 1)};
         // Other markup, or a name that begins with a byte no name begins with.
@@ -146,13 +135,14 @@ bool readWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& 
             if (childName.end == end || static_cast<std::size_t>(childName.end - childName.local) > maxNameKept)
                 return false;
         }
-        auto* const sink = reader.sinkFor(
-            std::string_view(childName.local, static_cast<std::size_t>(childName.end - childName.local)));
-        if (sink && count == maxWanted)
+        const std::size_t wanted =
+            which(std::string_view(childName.local, static_cast<std::size_t>(childName.end - childName.local)));
+        const bool sink = wanted != WholeElement::notWanted;
+        if (sink && count == WholeElement::maxTexts)
             return false;
         if (*childName.end == '/' && childName.end[1] == '>') {
             if (sink)
-                wanted[count++] = {sink, nullptr, nullptr, true};
+                element.texts[count++] = {wanted, nullptr, nullptr, true};
             next = childName.end + 2;
             continue;
         }
@@ -179,27 +169,6 @@ bool readWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& 
         if (next[-1] != '>')
             return false;
         if (sink)
-            wanted[count++] = {sink, text, childClose, plain};
+            element.texts[count++] = {wanted, text, childClose, plain};
     }
-
-    // The element is whole: it is read.
-    in.markTag(tag);
-    in.moveTo(content);
-    reader.start();
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& child = wanted[i];
-        child.sink->open();
-        if (child.from == child.to)
-            continue;
-        if (child.plain) {
-            child.sink->add(std::string_view(child.from, child.to), true);
-        } else {
-            in.moveTo(child.from);
-            readText(in, *child.sink);
-        }
-    }
-    in.markTag(close);
-    in.moveTo(next);
-    reader.end();
-    return true;
 }
