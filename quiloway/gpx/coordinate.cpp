@@ -18,7 +18,7 @@ std::string_view firstChars(std::string_view text, std::size_t maxChars)
 
 }  // namespace
 
-bool takeOtherCoordinate(const AttributeValue& value, char positive, char negative, Coordinate& to)
+bool takeOtherCoordinate(const xml::AttributeValue& value, char positive, char negative, Coordinate& to)
 {
     if (!value.present || !value.closed)
         return false;

@@ -18,8 +18,8 @@
 struct Coordinate {
     // A sign and pdb::maxCoordinate characters of up to 4 bytes fit in the
     // bytes of a value the tokenizer keeps, so no coordinate is cut short there.
-    static_assert(AttributeValue::maxKept >= 1 + 4 * pdb::maxCoordinate);
-    std::array<char, AttributeValue::maxKept> bytes{};
+    static_assert(xml::AttributeValue::maxKept >= 1 + 4 * pdb::maxCoordinate);
+    std::array<char, xml::AttributeValue::maxKept> bytes{};
     std::size_t size = 0;
     char hemisphere = 0;
 
@@ -36,16 +36,16 @@ inline char takeSign(std::string_view& text, char positive, char negative)
 }
 
 // A value that is not plain, as takeCoordinate() takes it.
-bool takeOtherCoordinate(const AttributeValue& value, char positive, char negative, Coordinate& to);
+bool takeOtherCoordinate(const xml::AttributeValue& value, char positive, char negative, Coordinate& to);
 
 // Takes the value into `to`: a '-' gives the negative hemisphere, and a sign
 // is dropped. False when the value is missing or unclosed, or leaves no text
 // or a byte a CSV field cannot carry. A plain value, the common case, is
 // taken here in line: it is closed and never empty, and lies in the block or
-// in its value's bytes, so that paddedCopy bytes may be read from it.
-inline bool takeCoordinate(const AttributeValue& value, char positive, char negative, Coordinate& to)
+// in its value's bytes, so that xml::paddedCopy bytes may be read from it.
+inline bool takeCoordinate(const xml::AttributeValue& value, char positive, char negative, Coordinate& to)
 {
-    static_assert(BlockReader::padding >= paddedCopy && AttributeValue::maxKept >= paddedCopy + 1);
+    static_assert(xml::BlockReader::padding >= xml::paddedCopy && xml::AttributeValue::maxKept >= xml::paddedCopy + 1);
     if (!value.present || !value.plain)
         return takeOtherCoordinate(value, positive, negative, to);
     std::string_view text = value.text();
@@ -53,6 +53,6 @@ inline bool takeCoordinate(const AttributeValue& value, char positive, char nega
     if (text.empty())
         return false;
     to.size = std::min(text.size(), pdb::maxCoordinate);
-    copyPadded(to.bytes.data(), text.data(), to.size);
+    xml::copyPadded(to.bytes.data(), text.data(), to.size);
     return true;
 }

@@ -17,7 +17,7 @@ class LineBuffer {
 public:
     static constexpr std::size_t flushAt = 1 << 16;
 
-    explicit LineBuffer(std::size_t gmtSize) : data_(flushAt + maxLine + gmtSize + paddedCopy, '\0') {}
+    explicit LineBuffer(std::size_t gmtSize) : data_(flushAt + maxLine + gmtSize + xml::paddedCopy, '\0') {}
 
     // Where a line goes: its bytes are put at a pointer of its own, which stays
     // in a register where the buffer's size would be read again after every byte.
@@ -25,13 +25,13 @@ public:
         char* at;
         void put(std::string_view text)
         {
-            copyBytes(at, text.data(), text.size());
+            xml::copyBytes(at, text.data(), text.size());
             at += text.size();
         }
-        // text lies at the start of paddedCopy readable bytes.
+        // text lies at the start of xml::paddedCopy readable bytes.
         void putPadded(std::string_view text)
         {
-            copyPadded(at, text.data(), text.size());
+            xml::copyPadded(at, text.data(), text.size());
             at += text.size();
         }
         void put(char c) { *at++ = c; }
@@ -47,9 +47,9 @@ public:
 
 private:
     // The longest line: name and elevation of up to 4 bytes a character, two
-    // coordinates cut from values of at most AttributeValue::maxKept bytes,
+    // coordinates cut from values of at most xml::AttributeValue::maxKept bytes,
     // separators and hemispheres; the triple comes on top.
-    static constexpr std::size_t maxLine = 4 * (pdb::maxName + maxGpxElevation) + 2 * AttributeValue::maxKept + 16;
+    static constexpr std::size_t maxLine = 4 * (pdb::maxName + maxGpxElevation) + 2 * xml::AttributeValue::maxKept + 16;
     std::string data_;
     std::size_t size_ = 0;
 };

@@ -23,7 +23,7 @@ inline bool isLeftOut(char c)
     return c == ',' || byte == 0x7F || (byte < 0x20 && !xml::isSpace(c));
 }
 
-class FieldText final : public TextSink {
+class FieldText final : public xml::TextSink {
 public:
     // maxChars is at most maxCharsKept.
     explicit FieldText(std::size_t maxChars) : max_(maxChars < maxCharsKept ? maxChars : maxCharsKept) {}
@@ -66,12 +66,12 @@ public:
         push(c);
     }
 
-    // A plain run (see TextSink) a fresh field takes as it stands.
+    // A plain run (see xml::TextSink) a fresh field takes as it stands.
     void add(std::string_view run, bool plain) override
     {
         if (plain && size_ == 0 && !full_) {
             const std::size_t n = std::min(run.size(), max_);
-            copyPadded(text_.data(), run.data(), n);
+            xml::copyPadded(text_.data(), run.data(), n);
             size_ = n;
             chars_ = n;
             full_ = run.size() > max_;

@@ -18,36 +18,36 @@ constexpr std::string_view refusedEncoding = "Error: cannot read a GPX file in t
 constexpr std::string_view endsInside = "Error: the GPX file ends inside ";
 constexpr std::string_view begunAtLine = " begun at line ";
 
-std::string_view unfinishedPart(Unfinished u)
+std::string_view unfinishedPart(xml::Unfinished u)
 {
     switch (u) {
-    case Unfinished::tag:
+    case xml::Unfinished::tag:
         return "a tag";
-    case Unfinished::comment:
+    case xml::Unfinished::comment:
         return "a comment";
-    case Unfinished::cdata:
+    case xml::Unfinished::cdata:
         return "a CDATA section";
-    case Unfinished::instruction:
+    case xml::Unfinished::instruction:
         return "a processing instruction";
-    case Unfinished::doctype:
+    case xml::Unfinished::doctype:
         return "a DOCTYPE declaration";
-    case Unfinished::none:
+    case xml::Unfinished::none:
         break;
     }
     return "";
 }
 
 // Which of the children of a waypoint whose text is kept a child is, in the
-// order of Scanner::fields_; WholeElement::notWanted for any other.
+// order of Scanner::fields_; xml::WholeElement::notWanted for any other.
 std::size_t keptChild(std::string_view name)
 {
-    if (isName(name, "desc"))
+    if (xml::isName(name, "desc"))
         return 0;
-    if (isName(name, "name"))
+    if (xml::isName(name, "name"))
         return 1;
-    if (isName(name, "ele"))
+    if (xml::isName(name, "ele"))
         return 2;
-    return WholeElement::notWanted;
+    return xml::WholeElement::notWanted;
 }
 
 class Scanner {
@@ -62,14 +62,14 @@ public:
 private:
     bool readWholeWaypoint();
     FieldText* sinkFor(std::string_view child);
-    void startTag(const Token& t);
+    void startTag(const xml::Token& t);
     void endTag();
     void openWaypoint();
     void closeWaypoint();
     void flush();
 
-    BlockReader reader_;
-    Tokenizer xml_;
+    xml::BlockReader reader_;
+    xml::Tokenizer xml_;
     std::ostream& csv_;
     std::string_view gmt_;
     std::ostream& err_;
@@ -85,7 +85,7 @@ private:
     FieldText desc_{pdb::maxName}, name_{pdb::maxName}, ele_{maxGpxElevation};
     const std::array<FieldText*, 3> fields_{&desc_, &name_, &ele_};
     const xml::ShortText waypointTag_ = xml::shortText("wpt");
-    WholeElement whole_;
+    xml::WholeElement whole_;
 };
 
 ScanResult Scanner::run()
@@ -93,10 +93,10 @@ ScanResult Scanner::run()
     for (;;) {
         if (depth_ == 1 && gpxRoot_ && readWholeWaypoint())
             continue;
-        const Token& t = xml_.next();
-        if (t.kind == TokenKind::end)
+        const xml::Token& t = xml_.next();
+        if (t.kind == xml::TokenKind::end)
             break;
-        if (t.kind == TokenKind::startTag) {
+        if (t.kind == xml::TokenKind::startTag) {
             startTag(t);
             if (t.selfClosing)
                 endTag();
@@ -110,7 +110,7 @@ ScanResult Scanner::run()
         result_.refused = true;
         return result_;
     }
-    if (xml_.unfinished() != Unfinished::none) {
+    if (xml_.unfinished() != xml::Unfinished::none) {
         err_ << endsInside << unfinishedPart(xml_.unfinished()) << begunAtLine << xml_.unfinishedLine() << '\n';
         result_.unfinished = true;
     }
@@ -133,7 +133,7 @@ bool Scanner::readWholeWaypoint()
             waypointTag_, [](std::string_view child) { return keptChild(child); }, whole_))
         return false;
     openWaypoint();
-    for (const WholeElement::Text& text : whole_.wantedTexts()) {
+    for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
         FieldText& field = *fields_[text.wanted];
         field.open();
         xml_.readWholeText(text, field);
@@ -147,16 +147,16 @@ bool Scanner::readWholeWaypoint()
 FieldText* Scanner::sinkFor(std::string_view child)
 {
     const std::size_t kept = keptChild(child);
-    return kept == WholeElement::notWanted ? nullptr : fields_[kept];
+    return kept == xml::WholeElement::notWanted ? nullptr : fields_[kept];
 }
 
-void Scanner::startTag(const Token& t)
+void Scanner::startTag(const xml::Token& t)
 {
     if (depth_ == 0) {
-        gpxRoot_ = isName(t.name, "gpx");
+        gpxRoot_ = xml::isName(t.name, "gpx");
         if (gpxRoot_)
             rootLine_ = xml_.tagLine();
-    } else if (depth_ == 1 && gpxRoot_ && isName(t.name, "wpt")) {
+    } else if (depth_ == 1 && gpxRoot_ && xml::isName(t.name, "wpt")) {
         openWaypoint();
     } else if (depth_ == 2 && inWaypoint_) {
         FieldText* sink = sinkFor(t.name);
@@ -185,7 +185,7 @@ void Scanner::openWaypoint()
     desc_.reset();
     name_.reset();
     ele_.reset();
-    const std::vector<AttributeValue>& values = xml_.attributes();
+    const std::vector<xml::AttributeValue>& values = xml_.attributes();
     const bool lat = takeCoordinate(values[0], 'N', 'S', lat_);
     const bool lon = takeCoordinate(values[1], 'E', 'W', lon_);
     usable_ = lat && lon;
@@ -204,7 +204,7 @@ void Scanner::closeWaypoint()
     const std::string_view desc = desc_.value();
     LineBuffer::Line line = out_.lineStart();
     // The fields but the triple lie in the fields' and coordinates' own arrays.
-    static_assert(FieldText::readable >= paddedCopy && AttributeValue::maxKept >= paddedCopy);
+    static_assert(FieldText::readable >= xml::paddedCopy && xml::AttributeValue::maxKept >= xml::paddedCopy);
     line.putPadded(desc.empty() ? name_.value() : desc);
     line.put(',');
     line.putPadded(lat_.text());

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace xml {
+
 // A chosen attribute of the last start tag, decoded, with literal white space
 // as ' '. The value is kept from its first byte that is not white space on,
 // for at most maxKept bytes; a plain value of a tag that lay whole in the
@@ -53,7 +55,7 @@ public:
     explicit Attributes(std::vector<std::string_view> names) : names_(std::move(names)), values_(names_.size())
     {
         for (std::size_t i = 0; i < names_.size(); ++i)
-            written_.push_back(xml::shortText(std::string(names_[i]) + '='));
+            written_.push_back(shortText(std::string(names_[i]) + '='));
     }
     // Not copied: written_ and the values belong to one tag.
     Attributes(const Attributes&) = delete;
@@ -61,7 +63,7 @@ public:
 
     std::size_t size() const { return names_.size(); }
     // Each name followed by '=', as a start tag in its common layout writes it, in their order.
-    const xml::ShortText* written() const { return written_.data(); }
+    const ShortText* written() const { return written_.data(); }
     // The value of the attribute of that name, or nullptr when it is not chosen.
     AttributeValue* find(std::string_view name)
     {
@@ -83,5 +85,7 @@ public:
 private:
     std::vector<std::string_view> names_;
     std::vector<AttributeValue> values_;
-    std::vector<xml::ShortText> written_;
+    std::vector<ShortText> written_;
 };
+
+}  // namespace xml

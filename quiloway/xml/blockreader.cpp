@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 
+namespace xml {
+
 namespace {
 
 constexpr char ctrlZ = 26;
@@ -17,7 +19,7 @@ BlockReader::BlockReader(std::istream& in, std::size_t blockSize)
     // The first read holds a byte-order mark and the whole of the declaration
     // that may follow it, whatever the block size.
     : in_(in), blockSize_(blockSize == 0 ? 1 : blockSize),
-      raw_(std::max(blockSize_, byteOrderMark.size() + xml::maxDeclaration) + 1 + padding)
+      raw_(std::max(blockSize_, byteOrderMark.size() + maxDeclaration) + 1 + padding)
 {
 }
 
@@ -50,9 +52,9 @@ void BlockReader::checkEncoding()
     }
     if (start.starts_with(byteOrderMark))
         start.remove_prefix(byteOrderMark.size());
-    const std::string name = xml::declaredEncoding(start);
-    encoding_ = xml::encodingNamed(name);
-    if (encoding_ == xml::Encoding::other)
+    const std::string name = declaredEncoding(start);
+    encoding_ = encodingNamed(name);
+    if (encoding_ == Encoding::other)
         refused_ = name;
     if (start.size() < size_)
         offset_ = byteOrderMark.size();
@@ -80,7 +82,7 @@ bool BlockReader::next(std::string_view& block)
     const std::size_t size = std::min(blockSize_, size_ - offset_);
     offset_ += size;
 
-    if (encoding_ == xml::Encoding::utf8) {
+    if (encoding_ == Encoding::utf8) {
         sentinelAt_ = offset_;
         replaced_ = raw_[offset_];
         sentinel_ = true;
@@ -91,10 +93,12 @@ bool BlockReader::next(std::string_view& block)
     converted_.resize(3 * size + 1 + padding);
     std::size_t n = 0;
     for (std::size_t i = 0; i < size; ++i) {
-        const char32_t c = xml::characterOf(static_cast<unsigned char>(start[i]), encoding_);
-        n = static_cast<std::size_t>(xml::encodeUtf8(c, converted_.data() + n) - converted_.data());
+        const char32_t c = characterOf(static_cast<unsigned char>(start[i]), encoding_);
+        n = static_cast<std::size_t>(encodeUtf8(c, converted_.data() + n) - converted_.data());
     }
     converted_[n] = '<';
     block = std::string_view(converted_.data(), n);
     return true;
 }
+
+}  // namespace xml

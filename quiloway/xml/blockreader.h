@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace xml {
+
 class BlockReader {
 public:
     static constexpr std::size_t defaultBlockSize = 1 << 18;
@@ -48,6 +50,8 @@ private:
     bool first_ = true;
     bool done_ = false;
     bool failed_ = false;
-    xml::Encoding encoding_ = xml::Encoding::utf8;
+    Encoding encoding_ = Encoding::utf8;
     std::string refused_;
 };
+
+}  // namespace xml

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace xml {
+
 inline void copyBytes(char* to, const char* from, std::size_t n)
 {
     // Two fixed-size copies that overlap in the middle cover every size between:
@@ -39,3 +41,5 @@ inline void copyPadded(char* to, const char* from, std::size_t n)
     else
         std::memcpy(to, from, n);
 }
+
+}  // namespace xml

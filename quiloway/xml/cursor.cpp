@@ -1,5 +1,7 @@
 #include "cursor.h"
 
+namespace xml {
+
 namespace {
 
 // Appends text as a message quotes it, each run of white space as one space,
@@ -10,7 +12,7 @@ void appendRaw(std::string& out, std::string_view text)
     for (const char c : text) {
         if (out.size() == Cursor::maxRawTag)
             return;
-        if (!xml::isSpace(c))
+        if (!isSpace(c))
             out += c;
         else if (!out.ends_with(' '))
             out += ' ';
@@ -59,7 +61,7 @@ bool Cursor::match(std::string_view text)
 void Cursor::skipSpaces()
 {
     while (more()) {
-        at_ = xml::spacesEnd(at_);
+        at_ = spacesEnd(at_);
         if (at_ != end_)
             return;
     }
@@ -88,3 +90,5 @@ std::string Cursor::rawTag() const
         raw.pop_back();
     return raw;
 }
+
+}  // namespace xml

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace xml {
+
 class Cursor {
 public:
     // The text of a tag in a message is cut to this many bytes.
@@ -75,3 +77,5 @@ private:
     Mark kept_;
     std::string rawStart_;  // the start of a tag begun in an earlier block
 };
+
+}  // namespace xml

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace xml {
+
 namespace {
 
 // Line feeds in [from, to), counted in runs the compiler turns into vector code.
@@ -62,3 +64,5 @@ std::size_t LineCounter::lineAt(const char* at)
     counted_ = at;
     return countedLine_;
 }
+
+}  // namespace xml

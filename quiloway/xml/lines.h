@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace xml {
+
 class LineCounter {
 public:
     // The block [start, end) follows the last one; the byte at end may be read.
@@ -24,3 +26,5 @@ private:
     bool hasCR_ = false;    // the block holds a CR, or begins with the LF of a CR LF
     bool afterCR_ = false;  // the byte before the block is a CR
 };
+
+}  // namespace xml

@@ -1,5 +1,7 @@
 #include "markup.h"
 
+namespace xml {
+
 Unfinished skipComment(Cursor& in)
 {
     if (!in.match("--"))
@@ -100,3 +102,5 @@ bool skipQuoted(Cursor& in, int quote, bool inTag)
     }
     return false;
 }
+
+}  // namespace xml

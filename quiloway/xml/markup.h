@@ -7,6 +7,8 @@
 #include "cursor.h"
 #include "sink.h"
 
+namespace xml {
+
 // Where the input ended before a construct was complete.
 enum class Unfinished { none, tag, comment, cdata, instruction, doctype };
 
@@ -28,3 +30,5 @@ Unfinished skipDeclaration(Cursor& in);
 // After an opening quote: up to and past the closing quote; false when the
 // input ends first or, within a tag, a '<' comes first, which stays in hand.
 bool skipQuoted(Cursor& in, int quote, bool inTag);
+
+}  // namespace xml

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace xml {
+
 namespace {
 
 bool isXmlChar(char32_t c)
@@ -48,7 +50,7 @@ std::size_t decodeReference(std::string_view name, char* out)
     }
     if (!isXmlChar(c))
         return 0;
-    return static_cast<std::size_t>(xml::encodeUtf8(c, out) - out);
+    return static_cast<std::size_t>(encodeUtf8(c, out) - out);
 }
 
 ReferenceText readReference(Cursor& in)
@@ -70,7 +72,7 @@ ReferenceText readReference(Cursor& in)
             }
             return r;
         }
-        if (xml::isNameEnd(c) || c == ';' || c == '&' || size == ReferenceText::maxWritten)
+        if (isNameEnd(c) || c == ';' || c == '&' || size == ReferenceText::maxWritten)
             break;
         name[size++] = static_cast<char>(c);
         in.advance();
@@ -80,3 +82,5 @@ ReferenceText readReference(Cursor& in)
     r.size = size + 1;
     return r;
 }
+
+}  // namespace xml

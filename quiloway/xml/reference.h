@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <string_view>
 
+namespace xml {
+
 // Writes the bytes a reference stands for, given the text between '&' and
 // ';' ("amp", "#233", "#xE9"), as UTF-8 to out, which has room for
-// xml::maxUtf8Bytes; returns their count, 0 for one that is not one of the
+// maxUtf8Bytes; returns their count, 0 for one that is not one of the
 // five predefined entities, or not a character.
 std::size_t decodeReference(std::string_view name, char* out);
 
@@ -25,3 +27,5 @@ struct ReferenceText {
 // After a '&': what the reference stands for, or, for one that is not
 // defined or not closed by ';', the text as written.
 ReferenceText readReference(Cursor& in);
+
+}  // namespace xml

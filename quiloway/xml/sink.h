@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace xml {
+
 class TextSink {
 public:
     // An element that gives this sink its text begins.
@@ -17,3 +19,5 @@ public:
 protected:
     ~TextSink() = default;
 };
+
+}  // namespace xml

@@ -3,10 +3,12 @@
 #include "bytes.h"
 #include "reference.h"
 
+namespace xml {
+
 bool skipText(Cursor& in)
 {
     for (;;) {
-        in.moveTo(xml::findTagStart(in.at(), in.blockEnd()));
+        in.moveTo(findTagStart(in.at(), in.blockEnd()));
         if (in.at() != in.blockEnd())
             return true;
         if (!in.refill())
@@ -16,7 +18,6 @@ bool skipText(Cursor& in)
 
 bool readText(Cursor& in, TextSink& sink)
 {
-    using namespace xml;
     for (;;) {
         const char* at = in.at();
         if (*at == '<') {
@@ -40,3 +41,5 @@ bool readText(Cursor& in, TextSink& sink)
         }
     }
 }
+
+}  // namespace xml

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-using namespace xml;
+namespace xml {
 
 Tokenizer::Tokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames)
     : in_(reader), attributes_(std::move(attributeNames))
@@ -221,3 +221,5 @@ bool Tokenizer::endTag(Token& token)
     }
     return true;
 }
+
+}  // namespace xml

@@ -28,11 +28,13 @@
 #include <string_view>
 #include <vector>
 
+namespace xml {
+
 enum class TokenKind { startTag, endTag, end };
 
 struct Token {
     TokenKind kind = TokenKind::end;
-    std::string_view name;  // the local name, after any prefix; empty when longer than xml::maxNameKept
+    std::string_view name;  // the local name, after any prefix; empty when longer than maxNameKept
     bool selfClosing = false;
 };
 
@@ -57,7 +59,7 @@ public:
     // last tag read; the caller takes the text of each wanted child with
     // readWholeText(), in their order, and ends with readWholeEnd().
     template <class Which>
-    bool readWhole(const xml::ShortText& name, Which which, WholeElement& element)
+    bool readWhole(const ShortText& name, Which which, WholeElement& element)
     {
         if (sink_ || !findWholeElement(in_, attributes_, name, which, element))
             return false;
@@ -101,9 +103,9 @@ public:
     std::size_t unfinishedLine() { return in_.tagLine(); }
 
 private:
-    // A name: its local part, kept when at most xml::maxNameKept bytes.
+    // A name: its local part, kept when at most maxNameKept bytes.
     struct Name {
-        std::array<char, xml::maxNameKept> bytes{};
+        std::array<char, maxNameKept> bytes{};
         std::size_t size = 0;
         bool prefixed = false;
 
@@ -123,3 +125,5 @@ private:
     Name tagName_;  // the name of the tag in hand, which token_ shows
     Unfinished unfinished_ = Unfinished::none;
 };
+
+}  // namespace xml

@@ -1,6 +1,6 @@
 #include "wholeelement.h"
 
-using namespace xml;
+namespace xml {
 
 namespace {
 
@@ -36,7 +36,7 @@ const char* skipAttributes(const char* from, bool& selfClosing)
 
 }  // namespace
 
-namespace xml::whole {
+namespace whole {
 
 // Past an element none of whose text is wanted, from its name's end, up to
 // and past its end tag, elements inside it counted, when it lies whole in
@@ -67,4 +67,6 @@ const char* skipElement(const char* nameEnd, const char* end)
     return at;
 }
 
-}  // namespace xml::whole
+}  // namespace whole
+
+}  // namespace xml

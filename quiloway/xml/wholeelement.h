@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <span>
 
+namespace xml {
+
 // An element found whole in the block: where its parts lie, and the texts of
 // its wanted children in their order.
 struct WholeElement {
@@ -48,10 +50,9 @@ struct WholeElement {
 // be set, which it sets again), and the general path, Tokenizer::next(),
 // reads it.
 template <class Which>
-bool findWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& name, Which which,
-                      WholeElement& element);
+bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name, Which which, WholeElement& element);
 
-namespace xml::whole {
+namespace whole {
 
 // The start tag at `tag`: past its '>', its values set; nullptr when it is
 // not in the layout findWholeElement() takes, some values set perhaps, which
@@ -87,14 +88,12 @@ inline const char* startTagEnd(const char* tag, const ShortText& name, Attribute
 // tags only; nullptr for any other.
 const char* skipElement(const char* nameEnd, const char* end);
 
-}  // namespace xml::whole
+}  // namespace whole
 
 template <class Which>
-bool findWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& name, Which which,
-                      WholeElement& element)
+bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name, Which which, WholeElement& element)
 {
-    using namespace xml;
-    using namespace xml::whole;
+    using namespace whole;
     if (!in.started())
         return false;
     const char* const end = in.blockEnd();
@@ -172,3 +171,5 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const xml::ShortText& 
             element.texts[count++] = {wanted, text, childClose, plain};
     }
 }
+
+}  // namespace xml
