@@ -212,7 +212,8 @@ void formatDM(double v, CoordinateField& field)
 void formatMicrodegrees(std::uint32_t microdegrees, CoordinateField& field)
 {
     constexpr std::uint32_t minute = 60;
-    formatSmallDM(microdegrees / million, static_cast<std::uint32_t>(microdegrees % million * minute), field);
+    formatSmallDM(static_cast<unsigned>(microdegrees / million),
+                  static_cast<std::uint32_t>(microdegrees % million * minute), field);
 }
 
 std::string formatDM(double v)
