@@ -38,9 +38,9 @@ std::string_view unfinishedPart(xml::Unfinished u)
 }
 
 // Which of the children of a waypoint whose text is kept a child is, in the
-// order of Scanner::fields_; xml::WholeElement::notWanted for any other.
-std::size_t keptChild(std::string_view name)
-{
+// order of Scanner::fields_; WholeElement::notWanted for any other. A lambda,
+// of a type of its own, so that the fast path makes its compares in line.
+constexpr auto keptChild = [](std::string_view name) -> std::size_t {
     if (xml::isName(name, "desc"))
         return 0;
     if (xml::isName(name, "name"))
@@ -48,7 +48,7 @@ std::size_t keptChild(std::string_view name)
     if (xml::isName(name, "ele"))
         return 2;
     return xml::WholeElement::notWanted;
-}
+};
 
 class Scanner {
 public:
@@ -129,8 +129,7 @@ ScanResult Scanner::run()
 // A waypoint in its common layout, read in one go where it lies whole in the block.
 bool Scanner::readWholeWaypoint()
 {
-    if (!xml_.readWhole(
-            waypointTag_, [](std::string_view child) { return keptChild(child); }, whole_))
+    if (!xml_.readWhole(waypointTag_, keptChild, whole_))
         return false;
     openWaypoint();
     for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
