@@ -133,7 +133,7 @@ std::size_t formatDM(double v, std::array<char, maxDMText>& text)
         *p++ = ':';
         p = formatMinutes(p, end, minutes);
     }
-    std::size_t length = std::min<std::size_t>(p - text.data(), pdb::maxCoordinate);
+    std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(p - text.data()), pdb::maxCoordinate);
     // A '0' right after a '.' stays; the cut may have removed the '.', and
     // then the trimming runs on into the whole digits.
     while (length > 0 && text[length - 1] == '0' && !(length >= 2 && text[length - 2] == '.'))
@@ -212,7 +212,8 @@ void formatDM(double v, CoordinateField& field)
 void formatMicrodegrees(std::uint32_t microdegrees, CoordinateField& field)
 {
     constexpr std::uint32_t minute = 60;
-    formatSmallDM(microdegrees / million, microdegrees % million * minute, field);
+    formatSmallDM(static_cast<unsigned>(microdegrees / million),
+                  static_cast<std::uint32_t>(microdegrees % million * minute), field);
 }
 
 std::string formatDM(double v)

@@ -44,7 +44,7 @@ void prepare()
 
     struct sigaction action {};
     action.sa_handler = removeAndEnd;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
     action.sa_mask = endingSet();
     for (const int s : endingSignals) {
         struct sigaction old {};

@@ -3,8 +3,8 @@
 // with the same fields. Every input also gives the same read in small blocks
 // as in one.
 
+#include "gpx/scanner.h"
 #include "gpx_reference.h"
-#include "scanner.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // and references straddle block ends.
     const ScanResult result = scanWaypoints(in, csv, "0,W,0", err, 1 + size % 64);
 
-    // Read in one block, where the quick paths take whole elements, every
+    // Read in one block, where the fast path takes whole waypoints, every
     // input gives the same, well-formed or not.
     std::istringstream wholeIn(gpx);
     std::ostringstream wholeCsv;

@@ -136,7 +136,7 @@ char* appendDecimal(char* p, std::int64_t value)
     *p++ = '.';
     // Every place's digit, two at a time from the last, then the trailing
     // zeros left off.
-    std::array<char, Places + 1> digits{};
+    std::array<char, static_cast<std::size_t>(Places) + 1> digits{};
     for (int i = Places; i > 1; i -= 2, fraction /= 100)
         std::memcpy(digits.data() + i - 2, digitPairs.data() + 2 * (fraction % 100), 2);
     if constexpr (Places % 2 == 1)

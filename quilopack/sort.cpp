@@ -64,7 +64,7 @@ pdb::RecordIndex line(const SortKey& key) { return static_cast<pdb::RecordIndex>
 // Byte i of the name in a key.
 unsigned nameByte(const SortKey& key, std::size_t i)
 {
-    return (i < 8 ? key.high >> (56 - 8 * i) : key.low >> (56 - 8 * (i - 8))) & 0xFF;
+    return static_cast<unsigned>((i < 8 ? key.high >> (56 - 8 * i) : key.low >> (56 - 8 * (i - 8))) & 0xFF);
 }
 
 // The number of leading name bytes all the keys share, found in one pass.

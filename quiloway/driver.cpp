@@ -2,8 +2,8 @@
 
 #include "charset.h"
 #include "console.h"
+#include "gpx/scanner.h"
 #include "outputfile.h"
-#include "scanner.h"
 
 #include <fstream>
 #include <string_view>

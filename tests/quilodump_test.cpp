@@ -632,7 +632,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{.name = "header only", .bytes = placesDb.substr(0, 78), .error = tooShort},
         BadFileCase{.name = "81 bytes", .bytes = placesDb.substr(0, 81), .error = tooShort},
         BadFileCase{.name = "offset one past end",
-                    .bytes = withFirstOffset(placesDb, placesSize - pdb::leadingBytes + 1),
+                    .bytes = withFirstOffset(placesDb, static_cast<std::uint32_t>(placesSize - pdb::leadingBytes + 1)),
                     .error = pastEnd},
         BadFileCase{.name = "offset far past end", .bytes = withFirstOffset(placesDb, 0x00010000), .error = pastEnd},
         BadFileCase{.name = "largest offset", .bytes = withFirstOffset(placesDb, 0xFFFFFFFF), .error = pastEnd}),
@@ -640,7 +640,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(quilodumpDriver, RecordsStartingAtEndOfFileGiveEmptyCsv)
 {
-    dir.write("db.pdb", withFirstOffset(placesDb, placesSize - pdb::leadingBytes));
+    dir.write("db.pdb", withFirstOffset(placesDb, static_cast<std::uint32_t>(placesSize - pdb::leadingBytes)));
     EXPECT_EQ(dump({"db.pdb"}), 1);
     EXPECT_EQ(dir.read("Places.csv"), "");
     EXPECT_EQ(err.str(), banner + extracting("Places") + "Error: file truncated, 1 of 1 locations missing: db.pdb\n");

@@ -115,7 +115,7 @@ TEST(quilopackInput, MatchesTheRules)
 {
     std::mt19937 random(16);
     const std::string specials = "\r\r\r\n\n\0\xe9\xc3\xa9,";
-    for (int round = 0; round < 40; ++round) {
+    for (std::size_t round = 0; round < 40; ++round) {
         std::string input;
         const std::size_t size = 2 * CsvInput::blockSize + random() % 1000;
         while (input.size() < size) {

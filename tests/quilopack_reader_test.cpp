@@ -617,7 +617,7 @@ TEST(quilopackStoreRecords, SortsManyLinesByNameThenNewestFirst)
     std::vector<int> seen(lines);
     for (std::size_t i = 0; i < lines; ++i) {
         const int line = std::stoi(std::string(pdb::fieldText(records[i].lat)));
-        ++seen[line];
+        ++seen[static_cast<std::size_t>(line)];
         if (i == 0)
             continue;
         const auto previous = pdb::fieldText(records[i - 1].name);
@@ -664,7 +664,7 @@ void sortsRandomNamesAsAPlainSortDoes(std::size_t lines)
 // room at a time, so that they are placed by swaps.
 TEST(quilopackStoreRecords, SortsRandomNamesAsAPlainSortDoes)
 {
-    for (const std::size_t lines : {5000, 40000}) {
+    for (const std::size_t lines : {std::size_t{5000}, std::size_t{40000}}) {
         SCOPED_TRACE(lines);
         sortsRandomNamesAsAPlainSortDoes(lines);
     }

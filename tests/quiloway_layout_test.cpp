@@ -1,7 +1,7 @@
 // quiloway reads the same waypoints from GPX laid out in any way XML allows,
 // and finds what expat finds in generated GPX of many layouts.
+#include "gpx/scanner.h"
 #include "gpx_reference.h"
-#include "scanner.h"
 #include "testutil.h"
 
 #include <random>

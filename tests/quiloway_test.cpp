@@ -1,5 +1,5 @@
 #include "driver.h"
-#include "scanner.h"
+#include "gpx/scanner.h"
 #include "testutil.h"
 
 #include <cerrno>
@@ -171,7 +171,19 @@ INSTANTIATE_TEST_SUITE_P(
                  .gpx = gpx(waypoint("1", "2", "")) + "\x1a" + waypoint("3", "4", ""),
                  .csv = ",1,N,2,E,,0,W,0\n"},
         ScanCase{.name = "no waypoint", .gpx = gpx(""), .csv = ""},
-        ScanCase{.name = "empty file", .gpx = "", .csv = ""}),
+        ScanCase{.name = "empty file", .gpx = "", .csv = ""},
+        // A value's CR LF is one line end, and so one space.
+        ScanCase{.name = "crlf in a value", .gpx = gpx(waypoint("1\r\n2", "3", "")), .csv = ",1 2,N,3,E,,0,W,0\n"},
+        // A value longer than the bytes kept keeps its white space up to the cut.
+        ScanCase{.name = "spaces up to the cut of a long value",
+                 .gpx = gpx(waypoint("1" + std::string(70, ' ') + "2", "3", "")),
+                 .csv = ",1" + std::string(12, ' ') + ",N,3,E,,0,W,0\n"},
+        // An internal subset ends at its ']', and a comment inside it only at "-->":
+        // the gpx element in that comment is not read.
+        ScanCase{.name = "doctype with a comment in its internal subset",
+                 .gpx = "<!DOCTYPE gpx [ <!ENTITY a \"x\"> <!-- -> ]> <gpx>" + waypoint("9", "9", "") +
+                        "</gpx> --> ]>\n" + gpx(waypoint("1", "2", "")),
+                 .csv = ",1,N,2,E,,0,W,0\n"}),
     testutil::byName);
 
 TEST(quilowayScanner, TripleEndsEveryLine)
@@ -217,6 +229,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{.name = "markup inside left out", .body = "<desc>A <b>Bold</b> word</desc>", .field = "A Bold word"},
         TextCase{.name = "cdata is text", .body = "<desc><![CDATA[<wpt> & </wpt>]]></desc>", .field = "<wpt> & </wpt>"},
         TextCase{.name = "comment inside left out", .body = "<desc>Ab<!-- </desc> -->cd</desc>", .field = "Abcd"},
+        // A CDATA section ends at the last two of a run of brackets before '>'.
+        TextCase{.name = "cdata ending in three brackets", .body = "<desc><![CDATA[a]]]>b</desc>", .field = "a]b"},
+        TextCase{.name = "cdata ending in four brackets", .body = "<desc><![CDATA[a]]]]>b</desc>", .field = "a]]b"},
+        TextCase{.name = "brackets inside cdata", .body = "<desc><![CDATA[x]y]]z]>]]></desc>", .field = "x]y]]z]>"},
+        TextCase{.name = "comment ends only at two dashes", .body = "<desc>A<!-- a -> b - -->B</desc>", .field = "AB"},
+        TextCase{.name = "instruction ends only at ?>", .body = "<desc>A<?p x?y> z?>B</desc>", .field = "AB"},
+        // Characters XML does not allow are no references: they stay as written.
+        TextCase{.name = "references to characters XML leaves out",
+                 .body = "<desc>&#1;&#x110000;</desc>",
+                 .field = "&#1;&#x110000;"},
+        TextCase{.name = "reference to a noncharacter", .body = "<desc>a&#xFFFE;b</desc>", .field = "a&#xFFFE;b"},
+        TextCase{.name = "long character reference", .body = "<desc>&#x00000000000041;</desc>", .field = "A"},
         TextCase{.name = "short cdata, comment and instruction",
                  .body = "<desc><![CDATA[a]]>b<!---->c<?p?>d<!--x-->e</desc>",
                  .field = "abcde"},
@@ -246,6 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
                  .body = "<link href=\"x\"><desc>Link</desc><text>T</text></link><name>Own</name>",
                  .field = "Own"},
         TextCase{.name = "prefixed children", .body = "<gpx:name>Pre</gpx:name>", .field = "Pre"},
+        TextCase{.name = "comment between children", .body = "<!----><name>N</name>", .field = "N"},
+        TextCase{.name = "instruction between children", .body = "<?p?><name>N</name>", .field = "N"},
+        TextCase{.name = "desc with an attribute",
+                 .body = "<desc xml:lang=\"en\">With attribute</desc>",
+                 .field = "With attribute"},
         TextCase{.name = "text in the waypoint itself ignored", .body = "Loose <name>N</name> text", .field = "N"},
         TextCase{.name = "bytes that are not UTF-8 fill no more than the room",
                  .body = "<desc>A" + std::string(200, '\x80') + " B</desc>",
@@ -407,6 +436,17 @@ INSTANTIATE_TEST_SUITE_P(
                 .gpx = gpxHead + "<wpt lat=\"1\" lon=\"2\"><desc><![CDATA[Cut\n\n",
                 .csv = "Cut,1,N,2,E,,0,W,0\n",
                 .err = endsInside + "a CDATA section begun at line 3\n" + endsInside + "a waypoint begun at line 3\n"},
+        // Not well-formed: a '<' ends a value unclosed, in a child read whole or token by token.
+        EndCase{.name = "a value cut by a tag",
+                .gpx = "<gpx>\n<wpt lat=\"1\" lon=\"2\">\n<link href=\"a<desc>Hi</desc>\"/><desc>Z</desc></wpt>\n"
+                       "<wpt lat=\"3\" lon=\"4\"><desc>N</desc></wpt>\n</gpx>\n",
+                .csv = ",1,N,2,E,,0,W,0\n",
+                .err = endsInside + "the gpx element begun at line 1\n"},
+        EndCase{.name = "a value cut by a tag of attributes",
+                .gpx = "<gpx>\n<wpt lat=\"1\" lon=\"2\">\n<link href=\"a< b=\"c\"/><desc>Z</desc></wpt>\n"
+                       "<wpt lat=\"3\" lon=\"4\"><desc>N</desc></wpt>\n</gpx>\n",
+                .csv = ",1,N,2,E,,0,W,0\n",
+                .err = endsInside + "the gpx element begun at line 1\n"},
         EndCase{.name = "inside the gpx element",
                 .gpx = gpxHead + whiteHouse,
                 .csv = whiteHouseLine + "0,W,0\n",
@@ -470,7 +510,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    .csv = "Caf\xc3\xa9 \xc2\x80 5,1,N,2,E,,0,W,0\n"},
                       EncodingCase{.name = "windows-1252",
                                    .gpx = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<gpx>" + cafe + "</gpx>",
-                                   .csv = "Caf\xc3\xa9 \xe2\x82\xac 5,1,N,2,E,,0,W,0\n"}),
+                                   .csv = "Caf\xc3\xa9 \xe2\x82\xac 5,1,N,2,E,,0,W,0\n"},
+                      // Its undefined bytes keep their ISO-8859-1 meaning.
+                      EncodingCase{.name = "windows-1252 undefined byte",
+                                   .gpx = "<?xml version=\"1.0\" encoding=\"cp1252\"?>\n<gpx>" +
+                                          waypoint("1", "2",
+                                                   "<desc>a\x81"
+                                                   "b</desc>") +
+                                          "</gpx>",
+                                   .csv = "a\xc2\x81"
+                                          "b,1,N,2,E,,0,W,0\n"},
+                      EncodingCase{.name = "iso_8859-1 spelt with an underscore",
+                                   .gpx = "<?xml version=\"1.0\" encoding=\"iso_8859-1\"?>\n<gpx>" + cafe + "</gpx>",
+                                   .csv = "Caf\xc3\xa9 \xc2\x80 5,1,N,2,E,,0,W,0\n"},
+                      EncodingCase{.name = "the word encoding in a single-quoted version",
+                                   .gpx = "<?xml version='1.encoding' encoding='ISO-8859-1'?>\n<gpx>" + cafe + "</gpx>",
+                                   .csv = "Caf\xc3\xa9 \xc2\x80 5,1,N,2,E,,0,W,0\n"}),
     testutil::byName);
 
 // ---- the driver, run in a scratch directory

@@ -472,7 +472,7 @@ TEST_P(GpsbabelGpxTest, ThroughAllThreePrograms)
 }
 
 INSTANTIATE_TEST_SUITE_P(quiloway, GpsbabelGpxTest, ::testing::Values("gpx", "gpx,gpxver=1.1"),
-                         [](const auto& info) { return caseName(info.param); });
+                         [](const auto& test) { return caseName(test.param); });
 
 // Some writers give lon first; gpsbabel reads the same places from that file
 // as quiloway does, and writes them back lat first.

@@ -1,0 +1,58 @@
+// A lat or lon attribute value as the CSV line takes it: white space at
+// either end dropped, the sign giving the hemisphere, and at most
+// pdb::maxCoordinate characters.
+#pragma once
+
+#include "pdb.h"
+#include "xml/attributes.h"
+#include "xml/blockreader.h"
+#include "xml/bytecopy.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+// The text, copied here, since the next start tag takes the tokenizer's
+// values, and the hemisphere.
+struct Coordinate {
+    // A sign and pdb::maxCoordinate characters of up to 4 bytes fit in the
+    // bytes of a value the tokenizer keeps, so no coordinate is cut short there.
+    static_assert(xml::AttributeValue::maxKept >= 1 + 4 * pdb::maxCoordinate);
+    std::array<char, xml::AttributeValue::maxKept> bytes{};
+    std::size_t size = 0;
+    char hemisphere = 0;
+
+    std::string_view text() const { return {bytes.data(), size}; }
+};
+
+// The hemisphere that the sign at the start of text gives, the sign dropped.
+inline char takeSign(std::string_view& text, char positive, char negative)
+{
+    const char sign = text.empty() ? '\0' : text.front();
+    if (sign == '-' || sign == '+')
+        text.remove_prefix(1);
+    return sign == '-' ? negative : positive;
+}
+
+// A value that is not plain, as takeCoordinate() takes it.
+bool takeOtherCoordinate(const xml::AttributeValue& value, char positive, char negative, Coordinate& to);
+
+// Takes the value into `to`: a '-' gives the negative hemisphere, and a sign
+// is dropped. False when the value is missing or unclosed, or leaves no text
+// or a byte a CSV field cannot carry. A plain value, the common case, is
+// taken here in line: it is closed and never empty, and lies in the block or
+// in its value's bytes, so that xml::paddedCopy bytes may be read from it.
+inline bool takeCoordinate(const xml::AttributeValue& value, char positive, char negative, Coordinate& to)
+{
+    static_assert(xml::BlockReader::padding >= xml::paddedCopy && xml::AttributeValue::maxKept >= xml::paddedCopy + 1);
+    if (!value.present || !value.plain)
+        return takeOtherCoordinate(value, positive, negative, to);
+    std::string_view text = value.text();
+    to.hemisphere = takeSign(text, positive, negative);
+    if (text.empty())
+        return false;
+    to.size = std::min(text.size(), pdb::maxCoordinate);
+    xml::copyPadded(to.bytes.data(), text.data(), to.size);
+    return true;
+}

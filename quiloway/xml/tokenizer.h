@@ -1,0 +1,129 @@
+// Cuts XML markup into the tokens a reader of elements needs: start tags
+// (local name, the values of chosen attributes, self-closing or not), end tags
+// and the end of the input. Text between them is skipped, or, while a sink is
+// set, decoded into it (see readText); CDATA sections go to the sink as they
+// stand. Comments, processing instructions and DOCTYPE declarations are
+// passed whole. Markup that is not well-formed is read on as best it can be;
+// it never makes the tokenizer read past its input.
+//
+// Everything is read here a byte at a time through the cursor. The one fast
+// path, readWhole(), takes a whole element that lies in the block in its
+// common layout in one go (see wholeelement.h).
+#pragma once
+
+#include "attributes.h"
+#include "blockreader.h"
+#include "bytes.h"
+#include "cursor.h"
+#include "markup.h"
+#include "sink.h"
+#include "text.h"
+#include "wholeelement.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xml {
+
+enum class TokenKind { startTag, endTag, end };
+
+struct Token {
+    TokenKind kind = TokenKind::end;
+    std::string_view name;  // the local name, after any prefix; empty when longer than maxNameKept
+    bool selfClosing = false;
+};
+
+// A name against a literal: its size first, then a compare of known size,
+// which the compiler makes in line.
+template <std::size_t N>
+bool isName(std::string_view name, const char (&literal)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
+class Tokenizer {
+public:
+    // attributeNames: the attributes whose values start tags give, in this order.
+    Tokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames);
+
+    // The next tag, or the end of the input; the token and its name are
+    // valid until the next call.
+    const Token& next();
+    // The fast path: the next element, when it lies whole in the block in
+    // its common layout (see findWholeElement). On true its start tag is the
+    // last tag read; the caller takes the text of each wanted child with
+    // readWholeText(), in their order, and ends with readWholeEnd().
+    template <class Which>
+    bool readWhole(const ShortText& name, Which which, WholeElement& element)
+    {
+        if (sink_ || !findWholeElement(in_, attributes_, name, which, element))
+            return false;
+        in_.markTag(element.tag);
+        in_.moveTo(element.content);
+        return true;
+    }
+    // The text of a wanted child of the element readWhole() found, into
+    // sink, a TextSink (a template, so that a plain run is taken in line).
+    template <class Sink>
+    void readWholeText(const WholeElement::Text& text, Sink& sink)
+    {
+        if (text.from == text.to)
+            return;
+        if (text.plain) {
+            sink.add(std::string_view(text.from, text.to), true);
+        } else {
+            in_.moveTo(text.from);
+            readText(in_, sink);
+        }
+    }
+    // Past the end tag of that element, which becomes the last tag read.
+    void readWholeEnd(const WholeElement& element)
+    {
+        in_.markTag(element.endTag);
+        in_.moveTo(element.after);
+    }
+
+    // Text from here on goes to sink, until it is set to nullptr.
+    void setSink(TextSink* sink) { sink_ = sink; }
+    // The values of the chosen attributes of the last start tag, in their order.
+    const std::vector<AttributeValue>& attributes() const { return attributes_.all(); }
+
+    // The line on which the last tag began, and that tag as written (see Cursor).
+    std::size_t tagLine() { return in_.tagLine(); }
+    std::string rawTag() const { return in_.rawTag(); }
+    void keepTagLine() { in_.keepTagLine(); }
+    std::size_t keptLine() { return in_.keptLine(); }
+
+    Unfinished unfinished() const { return unfinished_; }
+    std::size_t unfinishedLine() { return in_.tagLine(); }
+
+private:
+    // A name: its local part, kept when at most maxNameKept bytes.
+    struct Name {
+        std::array<char, maxNameKept> bytes{};
+        std::size_t size = 0;
+        bool prefixed = false;
+
+        std::string_view text() const { return {bytes.data(), size}; }
+    };
+
+    bool readName(Name& name);
+    bool startTag(Token& token);
+    void attribute();
+    void readValue(AttributeValue& value, int quote);
+    bool endTag(Token& token);
+
+    Cursor in_;
+    Attributes attributes_;
+    TextSink* sink_ = nullptr;
+    Token token_;
+    Name tagName_;  // the name of the tag in hand, which token_ shows
+    Unfinished unfinished_ = Unfinished::none;
+};
+
+}  // namespace xml
