@@ -88,93 +88,40 @@ constexpr std::size_t fewKeys = 32;
 // A count or a position for each value of a byte.
 using Buckets = FirstByteCounts;
 
+// How many keys hold each value of a byte, and the values between which all
+// of them lie: the passes over the buckets take only those, mostly letters.
+struct Histogram {
+    Buckets counts{};
+    std::size_t low = 0;
+    std::size_t high = 0;  // past the last
+};
+
+// The histogram of given counts, its value range found from them.
+Histogram histogram(const Buckets& counts)
+{
+    Histogram h{.counts = counts, .low = 0, .high = counts.size()};
+    while (h.low < h.high && counts[h.low] == 0)
+        ++h.low;
+    while (h.high > h.low && counts[h.high - 1] == 0)
+        --h.high;
+    return h;
+}
+
 // Where each bucket starts, after those before it.
-Buckets starts(const Buckets& counts)
+Buckets starts(const Histogram& h)
 {
     Buckets at;
     std::uint32_t start = 0;
-    for (std::size_t b = 0; b < counts.size(); ++b) {
+    for (std::size_t b = h.low; b < h.high; ++b) {
         at[b] = start;
-        start += counts[b];
+        start += h.counts[b];
     }
     return at;
 }
 
-// Keys that a pass places through a scratch array rather than by swaps: the
-// swaps each wait on a branch on the key's bucket, mispredicted about half
-// the time, where copying out and back takes none. A larger set is placed
-// in place, so the scratch stays small (256 KB) and in the cache.
-constexpr std::size_t scratchKeys = 1 << 14;
-
-void radixSort(std::span<SortKey> keys, std::size_t byte, std::span<SortKey> scratch);
-// Sorts each bucket, of the given counts in turn, from the given byte on.
-void sortBuckets(std::span<SortKey> keys, const Buckets& counts, std::size_t byte, std::span<SortKey> scratch);
-
-// Places the keys into the buckets of their given byte, each key swapped
-// straight into its own.
-void placeInPlace(std::span<SortKey> keys, const Buckets& counts, std::size_t byte)
-{
-    // Where each bucket's next key goes, and where the bucket ends.
-    Buckets next = starts(counts);
-    Buckets end;
-    std::copy(next.begin() + 1, next.end(), end.begin());
-    end.back() = static_cast<std::uint32_t>(keys.size());
-    for (std::size_t b = 0; b < counts.size(); ++b) {
-        while (next[b] < end[b]) {
-            const unsigned to = nameByte(keys[next[b]], byte);
-            if (to == b)
-                ++next[b];
-            else
-                std::swap(keys[next[b]], keys[next[to]++]);
-        }
-    }
-}
-
-// The same through scratch, which holds at least as many keys.
-void placeThrough(std::span<SortKey> keys, const Buckets& counts, std::size_t byte, std::span<SortKey> scratch)
-{
-    Buckets next = starts(counts);
-    for (const auto& key : keys)
-        scratch[next[nameByte(key, byte)]++] = key;
-    std::copy_n(scratch.begin(), keys.size(), keys.begin());
-}
-
-// Sorts keys whose names agree before the given byte. The bytes they all
-// share are skipped; a pass then places them by the first byte that differs
-// into buckets, and each bucket is sorted on from the next byte. The cost
-// grows with the number of passes, at most one a byte, not with how many
-// names share a prefix.
-void radixSort(std::span<SortKey> keys, std::size_t byte, std::span<SortKey> scratch)
-{
-    if (keys.size() >= fewKeys)
-        byte = std::max(byte, sharedBytes(keys));
-    if (byte == keyBytes)
-        return;  // ordered by the rest of their names in orderByTails
-    if (keys.size() < fewKeys) {
-        std::sort(keys.begin(), keys.end());
-        return;
-    }
-    Buckets counts{};
-    for (const auto& key : keys)
-        ++counts[nameByte(key, byte)];
-    if (keys.size() <= scratch.size())
-        placeThrough(keys, counts, byte, scratch);
-    else
-        placeInPlace(keys, counts, byte);
-    sortBuckets(keys, counts, byte + 1, scratch);
-}
-
-void sortBuckets(std::span<SortKey> keys, const Buckets& counts, std::size_t byte, std::span<SortKey> scratch)
-{
-    for (std::size_t b = 0, from = 0; b < counts.size(); from += counts[b], ++b) {
-        if (counts[b] > 1)
-            radixSort(keys.subspan(from, counts[b]), byte, scratch);
-    }
-}
-
 // Where keys agree in all their name bytes, the names may still differ after
-// them: each such run, already in place, is ordered by the rest of the name
-// and then by line. Rare in most files, and a pass over the keys to find.
+// them: each such run among the given keys, already in place, is ordered by
+// the rest of the name and then by line. Rare in most files.
 void orderByTails(std::span<SortKey> keys, const std::vector<pdb::LocationRecord>& records)
 {
     for (std::size_t from = 0, to = 0; from < keys.size(); from = to) {
@@ -190,6 +137,114 @@ void orderByTails(std::span<SortKey> keys, const std::vector<pdb::LocationRecord
     }
 }
 
+// Keys that a pass places through a scratch array rather than by swaps: the
+// swaps each wait on a branch on the key's bucket, mispredicted about half
+// the time, where copying out and back takes none. A larger set is placed
+// in place, so the scratch stays small (256 KB) and in the cache.
+constexpr std::size_t scratchKeys = 1 << 14;
+
+// What every pass works with: room to place keys through, and the records
+// for the names' last bytes.
+struct Work {
+    std::span<SortKey> scratch;
+    const std::vector<pdb::LocationRecord>& records;
+};
+
+void radixSort(std::span<SortKey> keys, std::size_t byte, const Work& work);
+// Sorts each bucket of the histogram in turn, from the given byte on.
+void sortBuckets(std::span<SortKey> keys, const Histogram& h, std::size_t byte, const Work& work);
+
+// Places the keys into the buckets of their given byte, each key swapped
+// straight into its own.
+void placeInPlace(std::span<SortKey> keys, const Histogram& h, std::size_t byte)
+{
+    // Where each bucket's next key goes, and where the bucket ends.
+    Buckets next = starts(h);
+    Buckets end;
+    for (std::size_t b = h.low; b < h.high; ++b)
+        end[b] = next[b] + h.counts[b];
+    for (std::size_t b = h.low; b < h.high; ++b) {
+        while (next[b] < end[b]) {
+            const unsigned to = nameByte(keys[next[b]], byte);
+            if (to == b)
+                ++next[b];
+            else
+                std::swap(keys[next[b]], keys[next[to]++]);
+        }
+    }
+}
+
+// The same through scratch, which holds at least as many keys. The keys'
+// two halves are placed side by side, each from positions of its own, so
+// that keys of the same bucket in a row wait on two counters, not one.
+void placeThrough(std::span<SortKey> keys, const Histogram& h, const Buckets& firstHalf, std::size_t byte,
+                  std::span<SortKey> scratch)
+{
+    Buckets next = starts(h);
+    Buckets second;
+    for (std::size_t b = h.low; b < h.high; ++b)
+        second[b] = next[b] + firstHalf[b];
+    const std::size_t half = keys.size() / 2;
+    for (std::size_t i = 0; i < half; ++i) {
+        const SortKey a = keys[i];
+        const SortKey b = keys[half + i];
+        scratch[next[nameByte(a, byte)]++] = a;
+        scratch[second[nameByte(b, byte)]++] = b;
+    }
+    if (keys.size() % 2 != 0)
+        scratch[second[nameByte(keys.back(), byte)]++] = keys.back();
+    std::copy_n(scratch.begin(), keys.size(), keys.begin());
+}
+
+// Sorts keys whose names agree before the given byte. The bytes they all
+// share are skipped; a pass then places them by the first byte that differs
+// into buckets, and each bucket is sorted on from the next byte. The cost
+// grows with the number of passes, at most one a byte, not with how many
+// names share a prefix.
+void radixSort(std::span<SortKey> keys, std::size_t byte, const Work& work)
+{
+    if (keys.size() >= fewKeys)
+        byte = std::max(byte, sharedBytes(keys));
+    if (byte == keyBytes)
+        return orderByTails(keys, work.records);
+    if (keys.size() < fewKeys) {
+        std::sort(keys.begin(), keys.end());
+        return orderByTails(keys, work.records);
+    }
+    // Counted by halves, so that keys of the same bucket in a row wait on
+    // two counters, not one; placeThrough places the halves so too.
+    const std::size_t half = keys.size() / 2;
+    Buckets firstHalf{};
+    Histogram h{.low = 0xFF, .high = 0};
+    const auto count = [&](Buckets& counts, const SortKey& key) {
+        const unsigned b = nameByte(key, byte);
+        ++counts[b];
+        h.low = std::min<std::size_t>(h.low, b);
+        h.high = std::max<std::size_t>(h.high, b + 1);
+    };
+    for (std::size_t i = 0; i < half; ++i) {
+        count(firstHalf, keys[i]);
+        count(h.counts, keys[half + i]);
+    }
+    if (keys.size() % 2 != 0)
+        count(h.counts, keys.back());
+    for (std::size_t b = h.low; b < h.high; ++b)
+        h.counts[b] += firstHalf[b];
+    if (keys.size() <= work.scratch.size())
+        placeThrough(keys, h, firstHalf, byte, work.scratch);
+    else
+        placeInPlace(keys, h, byte);
+    sortBuckets(keys, h, byte + 1, work);
+}
+
+void sortBuckets(std::span<SortKey> keys, const Histogram& h, std::size_t byte, const Work& work)
+{
+    for (std::size_t b = h.low, from = 0; b < h.high; from += h.counts[b], ++b) {
+        if (h.counts[b] > 1)
+            radixSort(keys.subspan(from, h.counts[b]), byte, work);
+    }
+}
+
 }  // namespace
 
 std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& records,
@@ -198,15 +253,15 @@ std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& 
     // The first pass places each key straight into the bucket of its first
     // byte as it is made, rather than swapping it there: the swaps each wait
     // on the one before.
-    Buckets next = starts(firstBytes);
+    const Histogram first = histogram(firstBytes);
+    Buckets next = starts(first);
     const auto storage = std::make_unique_for_overwrite<SortKey[]>(records.size());
     const std::span keys(storage.get(), records.size());
     for (std::uint32_t i = 0; i < records.size(); ++i)
         keys[next[static_cast<pdb::Byte>(records[i].name[0])]++] = sortKey(records[i], i);
     const std::size_t scratchSize = std::min(records.size(), scratchKeys);
     const auto scratch = std::make_unique_for_overwrite<SortKey[]>(scratchSize);
-    sortBuckets(keys, firstBytes, 1, std::span(scratch.get(), scratchSize));
-    orderByTails(keys, records);
+    sortBuckets(keys, first, 1, {.scratch = std::span(scratch.get(), scratchSize), .records = records});
     std::vector<pdb::RecordIndex> order(keys.size());
     std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return line(key); });
     return order;
