@@ -84,9 +84,9 @@ inline const char* startTagEnd(const char* tag, const ShortText& name, Attribute
 
 // Past an element none of whose text is wanted, from its name's end, up to
 // and past its end tag, elements inside it counted, when it lies whole in
-// the block [.., end) and holds start tags with quoted attributes and end
+// the block in hand and holds start tags with quoted attributes and end
 // tags only; nullptr for any other.
-const char* skipElement(const char* nameEnd, const char* end);
+const char* skipElement(const char* nameEnd, const Cursor& in);
 
 }  // namespace whole
 
@@ -99,7 +99,7 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
     const char* const end = in.blockEnd();
     // The text before the tag is skipped, as Tokenizer::next() would, so that
     // the call that reads the tag when this one does not finds it at once.
-    const char* const tag = findTagStart(in.at(), end);
+    const char* const tag = in.nextTagStart(in.at());
     in.moveTo(tag);
     if (tag == end)
         return false;
@@ -112,7 +112,7 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
     std::size_t count = 0;
     const char* next = element.content;
     for (;;) {
-        const char* const child = findTagStart(next, end);
+        const char* const child = in.nextTagStart(next);
         if (child == end)
             return false;
         if (child[1] == '/') {
@@ -147,20 +147,17 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
         }
         // A child with attributes or elements inside is taken only when skipped.
         if (*childName.end != '>') {
-            if (sink || !(next = skipElement(childName.end, end)))
+            if (sink || !(next = skipElement(childName.end, in)))
                 return false;
             continue;
         }
         const char* const text = childName.end + 1;
-        // Plain text, the common case, is found by the scan that takes it.
-        const char* childClose = sink ? plainRunEnd(text) : text;
-        const bool plain = *childClose == '<';
-        if (!plain)
-            childClose = findTagStart(childClose, end);
+        const char* const childClose = in.nextTagStart(text);
+        const bool plain = sink && isPlainRun(text, childClose);
         if (childClose == end)
             return false;
         if (childClose[1] != '/') {
-            if (sink || !(next = skipElement(childName.end, end)))
+            if (sink || !(next = skipElement(childName.end, in)))
                 return false;
             continue;
         }
