@@ -18,7 +18,7 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 BlockReader::BlockReader(std::istream& in, std::size_t blockSize)
     // The first read holds a byte-order mark and the whole of the declaration
     // that may follow it, whatever the block size.
-    : in_(in), blockSize_(blockSize == 0 ? 1 : blockSize),
+    : in_(in), blockSize_(std::clamp(blockSize, std::size_t{1}, maxBlockSize)),
       raw_(std::max(blockSize_, byteOrderMark.size() + maxDeclaration) + 1 + padding)
 {
     // Zeroed, so that scans past the bytes read see the same bytes on every run.

@@ -18,6 +18,9 @@ namespace xml {
 class BlockReader {
 public:
     static constexpr std::size_t defaultBlockSize = 1 << 18;
+    // Larger block sizes are taken as this: a block converted to UTF-8, up to
+    // three times as large, stays far below 4 GB (see TagStarts).
+    static constexpr std::size_t maxBlockSize = std::size_t{1} << 28;
 
     explicit BlockReader(std::istream& in, std::size_t blockSize = defaultBlockSize);
 

@@ -32,7 +32,7 @@ public:
     const char* blockEnd() const { return end_; }
     void moveTo(const char* to) { at_ = to; }
     // The first '<' from `from` on, `from` in [at(), blockEnd()]: at most blockEnd().
-    const char* nextTagStart(const char* from) const { return tagStarts_.next(from); }
+    const char* nextTagStart(const char* from) { return tagStarts_.next(from); }
     void advance() { ++at_; }
 
     // Takes the next block; false at the end of the input.

@@ -1,37 +1,43 @@
-// Where the '<' bytes of the block in hand lie: one bit a byte, found for the
-// whole block in one pass of 64-byte vector compares (common/bytescan.h) when
-// the block is taken, so that the reader jumps from one tag to the next
-// instead of testing the bytes between them one by one.
+// Where the '<' bytes of the block in hand lie, found for the whole block in
+// one pass of 64-byte vector compares (common/bytescan.h) when the block is
+// taken, and kept as a list of their offsets in order. The reader jumps from
+// one tag to the next along the list instead of testing the bytes between
+// them one by one, and, as it asks for them in order, where the next one lies
+// never waits for the tag before it to be read.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace xml {
 
 class TagStarts {
 public:
-    // Finds the '<' bytes of [start, end]; the byte at end is '<', and the 63
-    // bytes after it may be read.
+    // Finds the '<' bytes of [start, end], less than 4 GB, so that their
+    // offsets fit in 32 bits; the byte at end is '<', and the 63 bytes after
+    // it may be read.
     void index(const char* start, const char* end);
 
     // The first '<' from `from` on, `from` in [start, end] of the block
-    // indexed: at most end.
-    const char* next(const char* from) const
+    // indexed: at most end. Asked for in order, each costs a step or two.
+    const char* next(const char* from)
     {
-        const auto offset = static_cast<std::size_t>(from - start_);
-        std::size_t word = offset / 64;
-        std::uint64_t bits = words_[word] & ~std::uint64_t{0} << offset % 64;
-        while (bits == 0)
-            bits = words_[++word];
-        return start_ + 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+        const auto offset = static_cast<std::uint32_t>(from - start_);
+        if (at_ > 0 && offsets_[at_ - 1] >= offset)  // a place before the last one asked for
+            rewind(offset);
+        while (offsets_[at_] < offset)
+            ++at_;
+        return start_ + offsets_[at_];
     }
 
 private:
+    void rewind(std::uint32_t offset);
+
     const char* start_ = nullptr;
-    std::vector<std::uint64_t> words_;  // bit i of word w for the byte at start_ + 64 w + i
+    std::unique_ptr<std::uint32_t[]> offsets_;  // of each '<' of the block, in order, the last at end
+    std::size_t capacity_ = 0;
+    std::size_t at_ = 0;  // the '<' found last; those before it lie before the place asked for last
 };
 
 }  // namespace xml

@@ -42,7 +42,7 @@ namespace whole {
 // and past its end tag, elements inside it counted, when it lies whole in
 // the block in hand and holds start tags with quoted attributes and end
 // tags only; nullptr for any other.
-const char* skipElement(const char* nameEnd, const Cursor& in)
+const char* skipElement(const char* nameEnd, Cursor& in)
 {
     const char* const end = in.blockEnd();
     bool selfClosing = false;
