@@ -55,6 +55,29 @@ TEST(quilowayXml, TagStartsFindsEachLessThanSign)
     }
 }
 
+// A walk asked for places in order, in steps of every size, finds what the
+// list finds, and the list goes on from where the walk got to.
+TEST(quilowayXml, TagStartsWalkInOrder)
+{
+    std::mt19937 random(5);
+    for (const int perMille : {0, 50, 300, 1000}) {
+        SCOPED_TRACE("per mille " + std::to_string(perMille));
+        const Block block(markupText(3000, perMille, random));
+        xml::TagStarts tags;
+        tags.index(block.start(), block.end());
+        for (std::size_t step : std::vector<std::size_t>{1, 3, 64, 500}) {
+            const char* from = block.start() + random() % 100;
+            tags.next(from);
+            xml::TagStarts::Walk walk = tags.walk();
+            for (; from <= block.end(); from += 1 + random() % step)
+                ASSERT_EQ(walk.next(from), block.firstTagStart(from)) << "at " << from - block.start();
+            tags.keep(walk);
+            EXPECT_EQ(tags.next(block.start() + 10), block.firstTagStart(block.start() + 10));
+            EXPECT_EQ(tags.next(block.end()), block.end());
+        }
+    }
+}
+
 // A second block indexed by the same object finds its own bytes only.
 TEST(quilowayXml, TagStartsForgetsTheBlockBefore)
 {

@@ -33,6 +33,8 @@ public:
     void moveTo(const char* to) { at_ = to; }
     // The first '<' from `from` on, `from` in [at(), blockEnd()]: at most blockEnd().
     const char* nextTagStart(const char* from) { return tagStarts_.next(from); }
+    // The same for a reader that asks for places in order (see TagStarts::Walk).
+    TagStarts& tagStarts() { return tagStarts_; }
     void advance() { ++at_; }
 
     // Takes the next block; false at the end of the input.

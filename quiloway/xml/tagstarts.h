@@ -31,6 +31,30 @@ public:
         return start_ + offsets_[at_];
     }
 
+    // A walk along the list for a reader that asks for places in order, from
+    // the '<' found last on: a copy the reader holds in its registers, that
+    // only goes forward.
+    class Walk {
+    public:
+        // The first '<' from `from` on, `from` not before the place asked for last.
+        const char* next(const char* from)
+        {
+            const auto offset = static_cast<std::uint32_t>(from - start_);
+            while (*at_ < offset)
+                ++at_;
+            return start_ + *at_;
+        }
+
+    private:
+        friend class TagStarts;
+        Walk(const char* start, const std::uint32_t* at) : start_(start), at_(at) {}
+        const char* start_;
+        const std::uint32_t* at_;
+    };
+    Walk walk() const { return {start_, offsets_.get() + at_}; }
+    // Goes on from where the walk, taken since the last call, got to.
+    void keep(const Walk& walk) { at_ = static_cast<std::size_t>(walk.at_ - offsets_.get()); }
+
 private:
     void rewind(std::uint32_t offset);
 

@@ -5,6 +5,7 @@
 #include "attributes.h"
 #include "bytes.h"
 #include "cursor.h"
+#include "tagstarts.h"
 
 #include <array>
 #include <cstddef>
@@ -84,9 +85,9 @@ inline const char* startTagEnd(const char* tag, const ShortText& name, Attribute
 
 // Past an element none of whose text is wanted, from its name's end, up to
 // and past its end tag, elements inside it counted, when it lies whole in
-// the block in hand and holds start tags with quoted attributes and end
-// tags only; nullptr for any other.
-const char* skipElement(const char* nameEnd, Cursor& in);
+// the block [.., end) and holds start tags with quoted attributes and end
+// tags only; nullptr for any other. Its tags are found along `tags`.
+const char* skipElement(const char* nameEnd, const char* end, TagStarts::Walk& tags);
 
 }  // namespace whole
 
@@ -103,6 +104,8 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
     in.moveTo(tag);
     if (tag == end)
         return false;
+    // The tags of the element are asked for in order.
+    TagStarts::Walk tags = in.tagStarts().walk();
     element.tag = tag;
     element.content = startTagEnd(tag, name, attributes);
     if (!element.content)
@@ -112,13 +115,14 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
     std::size_t count = 0;
     const char* next = element.content;
     for (;;) {
-        const char* const child = in.nextTagStart(next);
+        const char* const child = tags.next(next);
         if (child == end)
             return false;
         if (child[1] == '/') {
             element.endTag = child;
             element.after = endTagEnd(child + 2, {});
             element.count = count;
+            in.tagStarts().keep(tags);
             return element.after[-1] == '>';
         }
         TagName childName{child + 1, shortNameEnd(child + 1)};
@@ -147,17 +151,17 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
         }
         // A child with attributes or elements inside is taken only when skipped.
         if (*childName.end != '>') {
-            if (sink || !(next = skipElement(childName.end, in)))
+            if (sink || !(next = skipElement(childName.end, end, tags)))
                 return false;
             continue;
         }
         const char* const text = childName.end + 1;
-        const char* const childClose = in.nextTagStart(text);
+        const char* const childClose = tags.next(text);
         const bool plain = sink && isPlainRun(text, childClose);
         if (childClose == end)
             return false;
         if (childClose[1] != '/') {
-            if (sink || !(next = skipElement(childName.end, in)))
+            if (sink || !(next = skipElement(childName.end, end, tags)))
                 return false;
             continue;
         }
