@@ -2,6 +2,7 @@
 // the numbers read from them.
 #pragma once
 
+#include "elevation.h"
 #include "pdb.h"
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 // Coordinates in billionths of a degree: nine decimals, enough that the
 // degree-minute text of the value, six decimals of minutes, comes back the same.
 constexpr std::int64_t nanodegreesPerDegree = 1'000'000'000;
-constexpr std::int64_t millimetresPerMetre = 1000;
 
 struct Place {
     // The record the place is read from, which must outlive it; its texts
@@ -34,8 +34,3 @@ struct Place {
 std::optional<Place> placeOf(const pdb::LocationRecord& rec);
 // What is wrong with a record placeOf gives no place for; empty for a good one.
 std::string placeError(const pdb::LocationRecord& rec);
-
-// The elevation in millimetres from an elevation text: a number, signed or
-// not, with a fraction or not, then "m", "ft" or "feet" (either case) or no
-// unit (metres), white space around any of them; nothing for any other text.
-std::optional<std::int64_t> elevationOf(std::string_view text);
