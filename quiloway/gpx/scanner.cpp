@@ -2,6 +2,7 @@
 
 #include "coordinate.h"
 #include "csvline.h"
+#include "extension.h"
 #include "fieldtext.h"
 #include "xml/blockreader.h"
 #include "xml/tokenizer.h"
@@ -40,6 +41,10 @@ std::string_view unfinishedPart(xml::Unfinished u)
 // Which of the children of a waypoint whose text is kept a child is, in the
 // order of Scanner::fields_; WholeElement::notWanted for any other. A lambda,
 // of a type of its own, so that the fast path makes its compares in line.
+// extensions counts as kept, though it gives no text, so that the fast path
+// leaves a waypoint with elements in its extensions (quilomap's among them)
+// to the general path, which reads them.
+constexpr std::size_t extensionsChild = 3;
 constexpr auto keptChild = [](std::string_view name) -> std::size_t {
     if (xml::isName(name, "desc"))
         return 0;
@@ -47,13 +52,26 @@ constexpr auto keptChild = [](std::string_view name) -> std::size_t {
         return 1;
     if (xml::isName(name, "ele"))
         return 2;
+    if (xml::isName(name, "extensions"))
+        return extensionsChild;
     return xml::WholeElement::notWanted;
 };
+
+// The attributes start tags give: a waypoint's, which the fast path takes,
+// then those of quilomap's element.
+std::vector<std::string_view> attributeNames()
+{
+    std::vector<std::string_view> names{"lat", "lon"};
+    names.insert(names.end(), extensionAttributes.begin(), extensionAttributes.end());
+    return names;
+}
+constexpr std::size_t waypointAttributes = 2;
 
 class Scanner {
 public:
     Scanner(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err, std::size_t blockSize)
-        : reader_(gpx, blockSize), xml_(reader_, {"lat", "lon"}), csv_(csv), gmt_(gmt), err_(err), out_(gmt.size())
+        : reader_(gpx, blockSize), xml_(reader_, attributeNames(), waypointAttributes), csv_(csv), gmt_(gmt), err_(err),
+          out_(std::max(gmt.size(), PlaceExtension::maxTriple))
     {
     }
 
@@ -80,7 +98,9 @@ private:
     bool gpxRoot_ = false;
     std::size_t rootLine_ = 1;
     bool inWaypoint_ = false;
+    bool inExtensions_ = false;  // in the waypoint's own extensions child
     bool usable_ = false;
+    PlaceExtension extension_;
     Coordinate lat_, lon_;
     FieldText desc_{pdb::maxName}, name_{pdb::maxName}, ele_{maxGpxElevation};
     const std::array<FieldText*, 3> fields_{&desc_, &name_, &ele_};
@@ -133,6 +153,8 @@ bool Scanner::readWholeWaypoint()
         return false;
     openWaypoint();
     for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
+        if (text.wanted == extensionsChild)
+            continue;
         FieldText& field = *fields_[text.wanted];
         field.open();
         xml_.readWholeText(text, field);
@@ -146,7 +168,7 @@ bool Scanner::readWholeWaypoint()
 FieldText* Scanner::sinkFor(std::string_view child)
 {
     const std::size_t kept = keptChild(child);
-    return kept == xml::WholeElement::notWanted ? nullptr : fields_[kept];
+    return kept < fields_.size() ? fields_[kept] : nullptr;
 }
 
 void Scanner::startTag(const xml::Token& t)
@@ -162,6 +184,11 @@ void Scanner::startTag(const xml::Token& t)
         if (sink)
             sink->open();
         xml_.setSink(sink);
+        inExtensions_ = xml::isName(t.name, "extensions");
+    } else if (depth_ == 3 && inExtensions_ && t.name == gpxextension::element &&
+               xml_.namespaceUri() == gpxextension::namespaceUri) {
+        const std::vector<xml::AttributeValue>& values = xml_.attributes();
+        extension_ = takeExtension(std::span(values).subspan(waypointAttributes));
     }
     ++depth_;
 }
@@ -180,6 +207,8 @@ void Scanner::endTag()
 void Scanner::openWaypoint()
 {
     inWaypoint_ = true;
+    inExtensions_ = false;
+    extension_.given = false;
     xml_.keepTagLine();
     desc_.reset();
     name_.reset();
@@ -214,12 +243,16 @@ void Scanner::closeWaypoint()
     line.put(',');
     line.put(lon_.hemisphere);
     line.put(',');
-    if (ele_.given()) {
-        line.putPadded(ele_.value());
+    const std::optional<std::string_view> ele =
+        ele_.given() ? std::optional<std::string_view>(ele_.value()) : std::nullopt;
+    if (keepsStoredElevation(extension_, ele)) {
+        line.put(extension_.elevation);
+    } else if (ele) {
+        line.putPadded(*ele);
         line.put(metres);
     }
     line.put(',');
-    line.put(gmt_);
+    line.put(extension_.given ? std::string_view(extension_.triple) : gmt_);
     line.put('\n');
     out_.lineEnd(line);
     ++result_.written;

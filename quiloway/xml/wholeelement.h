@@ -37,18 +37,14 @@ struct WholeElement {
 // Finds the next element, text before it skipped, when the whole of it lies
 // in the block in this layout:
 //   <name a="v" b="v">  children  </name>
-// the start tag with exactly the chosen attributes, once each, in their
-// order, with plain values (see plainValueEnd) and no other white space; and
-// children "<child>text</child>" or "<child/>" whose text holds no markup,
-// or, for a child whose text is not wanted, an element of start tags with
-// quoted attributes and end tags. which(name), given a child's local name,
-// says which of the children wanted it is, or WholeElement::notWanted; it is
-// a template, so that the compare is made in line.
-// True, the attributes set and nothing read; the tokenizer then reads the
-// element from `element` (see Tokenizer::readWhole). Otherwise false, having
-// read nothing but the text before the element (though some attributes may
-// be set, which it sets again), and the general path, Tokenizer::next(),
-// reads it.
+// the start tag with exactly the first Attributes::wholeTag() of the chosen
+// attributes, once each, in their order (the others' values are left unset), with plain values (see plainValueEnd) and
+// no other white space; and children "<child>text</child>" or "<child/>" whose text holds no markup, or, for a child
+// whose text is not wanted, an element of start tags with quoted attributes and end tags. which(name), given a child's
+// local name, says which of the children wanted it is, or WholeElement::notWanted; it is a template, so that the
+// compare is made in line. True, the attributes set and nothing read; the tokenizer then reads the element from
+// `element` (see Tokenizer::readWhole). Otherwise false, having read nothing but the text before the element (though
+// some attributes may be set, which it sets again), and the general path, Tokenizer::next(), reads it.
 template <class Which>
 bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name, Which which, WholeElement& element);
 
@@ -60,7 +56,7 @@ namespace whole {
 inline const char* startTagEnd(const char* tag, const ShortText& name, Attributes& attributes)
 {
     // Held here, as the stores below could change them as far as the compiler knows.
-    const std::size_t count = attributes.size();
+    const std::size_t count = attributes.wholeTag();
     const ShortText* const written = attributes.written();
     AttributeValue* const values = attributes.values();
     if (!name.at(tag + 1))
