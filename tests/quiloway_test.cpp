@@ -186,6 +186,156 @@ INSTANTIATE_TEST_SUITE_P(
                  .csv = ",1,N,2,E,,0,W,0\n"}),
     testutil::byName);
 
+// ---- quilomap's extension read back
+
+const std::string quiloUri = "http://quilo.example.org/xmlns/gpx/1";
+// A GPX file as quilomap writes it, the extension's prefix declared on the root.
+std::string mapGpx(const std::string& waypoints)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"quilomap 1.0\" "
+           "xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:quilo=\"" +
+           quiloUri + "\">\n" + waypoints + "</gpx>\n";
+}
+// quilomap's element with these attribute values.
+std::string place(const std::string& gmt, const std::string& ew, const std::string& dls, const std::string& elev,
+                  const std::string& tag = "quilo:place")
+{
+    return "<" + tag + " gmtOffset=\"" + gmt + "\" gmtDirection=\"" + ew + "\" dls=\"" + dls + "\" elevation=\"" +
+           elev + "\"/>";
+}
+// A waypoint as quilomap writes it, its ele and its extensions' content given.
+std::string mapWaypoint(const std::string& ele, const std::string& extensions)
+{
+    return waypoint("38.8977", "-77.0365",
+                    (ele.empty() ? "" : "  <ele>" + ele + "</ele>\n") + "  <name>Home</name>\n  <extensions>\n    " +
+                        extensions + "\n  </extensions>\n");
+}
+const std::string home = "Home,38.8977,N,77.0365,W,";
+
+class ExtensionTest : public ::testing::TestWithParam<ScanCase> {};
+
+// The run's triple is "0,W,0": a line that ends otherwise took the extension's.
+TEST_P(ExtensionTest, Lines)
+{
+    for (const std::size_t blockSize : blockSizes) {
+        SCOPED_TRACE("block size " + std::to_string(blockSize));
+        const Scan s = scan(GetParam().gpx, "0,W,0", blockSize);
+        EXPECT_EQ(s.csv, GetParam().csv);
+        EXPECT_EQ(s.err, "");
+        EXPECT_TRUE(s.result.ok());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    quiloway, ExtensionTest,
+    ::testing::Values(
+        ScanCase{.name = "as quilomap writes it",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "W", "4", "17 m"))),
+                 .csv = home + "17 m,5,W,4\n"},
+        ScanCase{.name = "feet as stored while ele gives the same metres",
+                 .gpx = mapGpx(mapWaypoint("17.374", place("5.5", "E", "3", "57 ft"))),
+                 .csv = home + "57 ft,5.5,E,3\n"},
+        ScanCase{.name = "free text kept without an ele",
+                 .gpx = mapGpx(mapWaypoint("", place("12:30", "W", "6", "hilltop"))),
+                 .csv = home + "hilltop,12:30,W,6\n"},
+        ScanCase{.name = "empty elevation kept without an ele",
+                 .gpx = mapGpx(mapWaypoint("", place("0", "E", "0", ""))),
+                 .csv = home + ",0,E,0\n"},
+        ScanCase{.name = "an edited ele wins",
+                 .gpx = mapGpx(mapWaypoint("20", place("5", "W", "4", "17 m"))),
+                 .csv = home + "20 m,5,W,4\n"},
+        ScanCase{.name = "an ele added to free text wins",
+                 .gpx = mapGpx(mapWaypoint("3", place("5", "W", "4", "hilltop"))),
+                 .csv = home + "3 m,5,W,4\n"},
+        ScanCase{.name = "a removed ele empties the elevation",
+                 .gpx = mapGpx(mapWaypoint("", place("5", "W", "4", "17 m"))),
+                 .csv = home + ",5,W,4\n"},
+        ScanCase{.name = "references decoded",
+                 .gpx = mapGpx(mapWaypoint("", place("1", "E", "2", "&lt;5&gt; &amp; &quot;m&quot;"))),
+                 .csv = home + "<5> & \"m\",1,E,2\n"},
+        ScanCase{.name = "any prefix of the namespace",
+                 .gpx = mapGpx(mapWaypoint("17", "<q:place xmlns:q=\"" + quiloUri + "\" gmtOffset=\"2\" " +
+                                                     "gmtDirection=\"E\" dls=\"1\" elevation=\"17 m\"/>")),
+                 .csv = home + "17 m,2,E,1\n"},
+        ScanCase{.name = "as the default namespace of the element",
+                 .gpx = mapGpx(mapWaypoint("17", "<place xmlns=\"" + quiloUri + "\" gmtOffset=\"2\" " +
+                                                     "gmtDirection=\"E\" dls=\"1\" elevation=\"17 m\"/>")),
+                 .csv = home + "17 m,2,E,1\n"},
+        ScanCase{.name = "declared on the extensions element",
+                 .gpx = gpx(waypoint("38.8977", "-77.0365",
+                                     "<name>Home</name><extensions xmlns:z=\"" + quiloUri + "\">" +
+                                         place("3", "W", "2", "", "z:place") + "</extensions>")),
+                 .csv = home + ",3,W,2\n"},
+        ScanCase{.name = "a start tag and an end tag",
+                 .gpx = mapGpx(mapWaypoint("",
+                                           "<quilo:place gmtOffset=\"4\" gmtDirection=\"w\" dls=\"5\" "
+                                           "elevation=\"x\">\n</quilo:place>")),
+                 .csv = home + "x,4,W,5\n"},
+        ScanCase{.name = "beside other extensions",
+                 .gpx = mapGpx(mapWaypoint("17", "<o:x xmlns:o=\"urn:other\"><o:y>t</o:y></o:x>" +
+                                                     place("5", "W", "4", "17 m") + "<o:z xmlns:o=\"urn:other\"/>")),
+                 .csv = home + "17 m,5,W,4\n"},
+        ScanCase{.name = "another namespace's place ignored",
+                 .gpx = mapGpx(mapWaypoint("17",
+                                           "<o:place xmlns:o=\"urn:other\" gmtOffset=\"5\" gmtDirection=\"W\" "
+                                           "dls=\"4\" elevation=\"17 m\"/>")),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "the prefix quilo bound elsewhere ignored",
+                 .gpx = gpx(mapWaypoint("17", place("5", "W", "4", "17 m", "quilo:place xmlns:quilo=\"urn:x\""))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "an undeclared prefix ignored",
+                 .gpx = gpx(mapWaypoint("17", place("5", "W", "4", "17 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a declaration out of scope ignored",
+                 .gpx = gpx(waypoint("38.8977", "-77.0365",
+                                     "<name>Home</name><extensions><a xmlns:quilo=\"" + quiloUri + "\"/>" +
+                                         place("5", "W", "4", "") + "</extensions>")),
+                 .csv = home + ",0,W,0\n"},
+        ScanCase{.name = "not inside the waypoint's own extensions",
+                 .gpx = mapGpx(mapWaypoint("17", "<x>" + place("5", "W", "4", "17 m") + "</x>") +
+                               waypoint("38.8977", "-77.0365",
+                                        "<name>Home</name><link><extensions>" + place("5", "W", "4", "") +
+                                            "</extensions></link>") +
+                               "<extensions>" + place("5", "W", "4", "") + "</extensions>" +
+                               waypoint("38.8977", "-77.0365", "<name>Home</name>" + place("5", "W", "4", ""))),
+                 .csv = home + "17 m,0,W,0\n" + home + ",0,W,0\n" + home + ",0,W,0\n"},
+        ScanCase{.name = "not carried to the next waypoint",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "W", "4", "17 m")) +
+                               waypoint("38.8977", "-77.0365", "<ele>17</ele><name>Home</name>")),
+                 .csv = home + "17 m,5,W,4\n" + home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a DLS past 6 ignored",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "W", "7", "17 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a DLS of two digits ignored",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "W", "04", "17 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a direction other than E or W ignored",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "N", "4", "17 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "an offset that is not a number ignored",
+                 .gpx = mapGpx(mapWaypoint("17", place("-5", "W", "4", "17 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "an offset longer than its field ignored",
+                 .gpx = mapGpx(mapWaypoint("17", place("123456", "W", "4", "17 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a comma in the elevation ignored",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "W", "4", "17,0 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a line feed in the elevation ignored",
+                 .gpx = mapGpx(mapWaypoint("", place("5", "W", "4", "a&#10;b"))),
+                 .csv = home + ",0,W,0\n"},
+        ScanCase{.name = "an elevation longer than its field ignored",
+                 .gpx = mapGpx(mapWaypoint("", place("5", "W", "4", "12345678901234"))),
+                 .csv = home + ",0,W,0\n"},
+        ScanCase{.name = "a missing attribute ignored",
+                 .gpx = mapGpx(mapWaypoint("17", "<quilo:place gmtOffset=\"5\" gmtDirection=\"W\" dls=\"4\"/>")),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "empty extensions",
+                 .gpx = mapGpx(waypoint("38.8977", "-77.0365", "<ele>17</ele><name>Home</name><extensions/>") +
+                               waypoint("38.8977", "-77.0365", "<name>Home</name><extensions> </extensions>")),
+                 .csv = home + "17 m,0,W,0\n" + home + ",0,W,0\n"}),
+    testutil::byName);
+
 TEST(quilowayScanner, TripleEndsEveryLine)
 {
     const Scan s = scan(gpx(whiteHouse + waypoint("1", "2", "<desc>B</desc>\n")), "5,W,4");
