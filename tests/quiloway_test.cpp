@@ -275,6 +275,18 @@ INSTANTIATE_TEST_SUITE_P(
                  .gpx = mapGpx(mapWaypoint("17", "<o:x xmlns:o=\"urn:other\"><o:y>t</o:y></o:x>" +
                                                      place("5", "W", "4", "17 m") + "<o:z xmlns:o=\"urn:other\"/>")),
                  .csv = home + "17 m,5,W,4\n"},
+        ScanCase{.name = "other extensions only",
+                 .gpx = mapGpx(mapWaypoint("17", "<o:x xmlns:o=\"urn:other\"><o:y>t</o:y></o:x>")),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a declaration on a waypoint that closed itself ends with it",
+                 .gpx = mapGpx("<wpt lat=\"1\" lon=\"2\" xmlns:quilo=\"urn:x\"/>\n" +
+                               mapWaypoint("17", place("5", "W", "4", "17 m"))),
+                 .csv = ",1,N,2,E,,0,W,0\n" + home + "17 m,5,W,4\n"},
+        ScanCase{.name = "a desc holding markup beside the extension",
+                 .gpx = mapGpx(waypoint("38.8977", "-77.0365",
+                                        "<desc>Ho<b>m</b>e</desc><extensions>" + place("5", "W", "4", "") +
+                                            "</extensions>")),
+                 .csv = home + ",5,W,4\n"},
         ScanCase{.name = "another namespace's place ignored",
                  .gpx = mapGpx(mapWaypoint("17",
                                            "<o:place xmlns:o=\"urn:other\" gmtOffset=\"5\" gmtDirection=\"W\" "

@@ -42,8 +42,7 @@ std::string_view unfinishedPart(xml::Unfinished u)
 // order of Scanner::fields_; WholeElement::notWanted for any other. A lambda,
 // of a type of its own, so that the fast path makes its compares in line.
 // extensions counts as kept, though it gives no text, so that the fast path
-// leaves a waypoint with elements in its extensions (quilomap's among them)
-// to the general path, which reads them.
+// shows where it is (see readWholeWaypoint).
 constexpr std::size_t extensionsChild = 3;
 constexpr auto keptChild = [](std::string_view name) -> std::size_t {
     if (xml::isName(name, "desc"))
@@ -146,12 +145,21 @@ ScanResult Scanner::run()
     return result_;
 }
 
-// A waypoint in its common layout, read in one go where it lies whole in the block.
+// A waypoint in its common layout, read in one go where it lies whole in the
+// block; one with a kept child that holds markup is read on the general path
+// from its content on, unless that child is extensions without quilomap's element.
 bool Scanner::readWholeWaypoint()
 {
     if (!xml_.readWhole(waypointTag_, keptChild, whole_))
         return false;
     openWaypoint();
+    for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
+        if (text.markup && (text.wanted != extensionsChild || xml_.mayHoldElement(text, gpxextension::element))) {
+            xml_.enterWhole();
+            ++depth_;
+            return true;
+        }
+    }
     for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
         if (text.wanted == extensionsChild)
             continue;

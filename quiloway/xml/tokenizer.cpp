@@ -17,10 +17,7 @@ Tokenizer::Tokenizer(BlockReader& reader, std::vector<std::string_view> attribut
 const Token& Tokenizer::next()
 {
     Token& token = token_;
-    if (closeSelfClosed_) {
-        closeSelfClosed_ = false;
-        namespaces_.close();
-    }
+    closeSelfClosed();
     if (!in_.started() && !in_.refill())
         return token = Token{};
     for (;;) {

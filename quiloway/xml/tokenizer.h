@@ -64,6 +64,7 @@ public:
     template <class Which>
     bool readWhole(const ShortText& name, Which which, WholeElement& element)
     {
+        closeSelfClosed();
         if (sink_ || !findWholeElement(in_, attributes_, name, which, element))
             return false;
         in_.markTag(element.tag);
@@ -84,6 +85,19 @@ public:
             readText(in_, sink);
         }
     }
+    // Whether a wanted child that holds markup may hold an element of that
+    // local name: its bytes hold the name after a '<' or a ':'.
+    static bool mayHoldElement(const WholeElement::Text& text, std::string_view localName)
+    {
+        const std::string_view bytes(text.from, static_cast<std::size_t>(text.to - text.from));
+        for (std::size_t at = bytes.find(localName); at != std::string_view::npos; at = bytes.find(localName, at + 1))
+            if (at > 0 && (bytes[at - 1] == '<' || bytes[at - 1] == ':'))
+                return true;
+        return false;
+    }
+    // Reads the element readWhole() found on the general path instead, from
+    // its content on: next() gives its children's tokens and its end tag.
+    void enterWhole() { namespaces_.open(); }
     // Past the end tag of that element, which becomes the last tag read.
     void readWholeEnd(const WholeElement& element)
     {
@@ -134,6 +148,14 @@ private:
     void readValue(AttributeValue& value, int quote);
     bool endTag(Token& token);
     bool isDeclaration(const Name& name) const;
+    // The declarations of a tag that closed itself end once the tokenizer reads on.
+    void closeSelfClosed()
+    {
+        if (closeSelfClosed_) {
+            closeSelfClosed_ = false;
+            namespaces_.close();
+        }
+    }
 
     Cursor in_;
     Attributes attributes_;

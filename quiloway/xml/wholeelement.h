@@ -22,7 +22,8 @@ struct WholeElement {
         std::size_t wanted;  // which of the wanted names the child has
         const char* from;    // its text [from, to) in the block
         const char* to;
-        bool plain;  // a plain run (see TextSink)
+        bool plain;   // a plain run (see TextSink)
+        bool markup;  // the child holds attributes or elements: [from, to) is all of it past its name
     };
     const char* tag = nullptr;      // the start tag
     const char* content = nullptr;  // past the start tag
@@ -137,13 +138,20 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
             return false;
         if (*childName.end == '/' && childName.end[1] == '>') {
             if (sink)
-                element.texts[count++] = {wanted, nullptr, nullptr, true};
+                element.texts[count++] = {wanted, nullptr, nullptr, true, false};
             next = childName.end + 2;
             continue;
         }
-        // A child with attributes or elements inside is taken only when skipped.
+        // A child with attributes or elements inside is skipped; a wanted one
+        // is marked as holding markup, for the caller to read on the general path.
+        const auto skipped = [&] {
+            next = skipElement(childName.end, end);
+            if (next && sink)
+                element.texts[count++] = {wanted, childName.end, next, false, true};
+            return next != nullptr;
+        };
         if (*childName.end != '>') {
-            if (sink || !(next = skipElement(childName.end, end)))
+            if (!skipped())
                 return false;
             continue;
         }
@@ -156,7 +164,7 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
         if (childClose == end)
             return false;
         if (childClose[1] != '/') {
-            if (sink || !(next = skipElement(childName.end, end)))
+            if (!skipped())
                 return false;
             continue;
         }
@@ -164,7 +172,7 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
         if (next[-1] != '>')
             return false;
         if (sink)
-            element.texts[count++] = {wanted, text, childClose, plain};
+            element.texts[count++] = {wanted, text, childClose, plain, false};
     }
 }
 
