@@ -212,22 +212,10 @@ std::string mapWaypoint(const std::string& ele, const std::string& extensions)
 }
 const std::string home = "Home,38.8977,N,77.0365,W,";
 
-class ExtensionTest : public ::testing::TestWithParam<ScanCase> {};
-
-// The run's triple is "0,W,0": a line that ends otherwise took the extension's.
-TEST_P(ExtensionTest, Lines)
-{
-    for (const std::size_t blockSize : blockSizes) {
-        SCOPED_TRACE("block size " + std::to_string(blockSize));
-        const Scan s = scan(GetParam().gpx, "0,W,0", blockSize);
-        EXPECT_EQ(s.csv, GetParam().csv);
-        EXPECT_EQ(s.err, "");
-        EXPECT_TRUE(s.result.ok());
-    }
-}
-
+// The Lines test over waypoints as quilomap writes them. The run's triple is
+// "0,W,0": a line that ends otherwise took the extension's.
 INSTANTIATE_TEST_SUITE_P(
-    quiloway, ExtensionTest,
+    quilomapExtension, ScannerTest,
     ::testing::Values(
         ScanCase{.name = "as quilomap writes it",
                  .gpx = mapGpx(mapWaypoint("17", place("5", "W", "4", "17 m"))),
