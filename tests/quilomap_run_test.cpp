@@ -259,6 +259,16 @@ const std::vector<BadCase> badCases{
      {"-o", "no/such/map.gpx"},
      "quilomap: no/such/map.gpx: could not be created\n",
      ""},
+    {"output the input itself",
+     databaseOfThree(),
+     {"-o", "in.pdb"},
+     "quilomap: in.pdb: is also an input file, which the map would replace\n",
+     ""},
+    {"output the input by another name",
+     databaseOfThree(),
+     {"-o", "./in.pdb"},
+     "quilomap: ./in.pdb: is also an input file, which the map would replace\n",
+     ""},
     {"output a directory", databaseOfThree(), {"-o", "adir"}, "quilomap: adir: could not be created\n", ""},
     {"output over the size limit", databaseOfThree(), {}, "quilomap: map.gpx: could not be written: File too large\n"},
 };
@@ -290,6 +300,9 @@ TEST_P(BadInputTest, MessageAndNothingWritten)
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(dir.read("map.gpx"), existing);
+    if (dir.exists("in.pdb")) {
+        EXPECT_EQ(dir.read("in.pdb"), input);
+    }
     std::vector<std::string> expected{"adir", "good.pdb", "map.gpx"};
     if (dir.exists("in.pdb"))
         expected.insert(expected.begin() + 2, "in.pdb");
