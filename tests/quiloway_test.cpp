@@ -211,6 +211,13 @@ std::string mapWaypoint(const std::string& ele, const std::string& extensions)
                         extensions + "\n  </extensions>\n");
 }
 const std::string home = "Home,38.8977,N,77.0365,W,";
+std::string repeated(const std::string& text, std::size_t times)
+{
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
 
 // The Lines test over waypoints as quilomap writes them. The run's triple is
 // "0,W,0": a line that ends otherwise took the extension's.
@@ -270,6 +277,10 @@ INSTANTIATE_TEST_SUITE_P(
                  .gpx = mapGpx("<wpt lat=\"1\" lon=\"2\" xmlns:quilo=\"urn:x\"/>\n" +
                                mapWaypoint("17", place("5", "W", "4", "17 m"))),
                  .csv = ",1,N,2,E,,0,W,0\n" + home + "17 m,5,W,4\n"},
+        ScanCase{.name = "past many nested declarations, the root's again",
+                 .gpx = mapGpx(repeated("<a xmlns:quilo=\"urn:x\">", 3000) + repeated("</a>", 3000) +
+                               mapWaypoint("17", place("5", "W", "4", "17 m"))),
+                 .csv = home + "17 m,5,W,4\n"},
         ScanCase{.name = "a desc holding markup beside the extension",
                  .gpx = mapGpx(waypoint("38.8977", "-77.0365",
                                         "<desc>Ho<b>m</b>e</desc><extensions>" + place("5", "W", "4", "") +

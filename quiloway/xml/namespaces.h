@@ -15,6 +15,10 @@ public:
     // The URI a declaration longer than the bytes kept of a value resolves
     // to: it equals no URI, as no URI holds a zero byte.
     static constexpr std::string_view unkeptUri{"", 1};
+    // Declarations kept in scope at once: a bound on memory, which a file of
+    // many nested elements each declaring a namespace could otherwise fill;
+    // real files declare a few. Those past it are not kept.
+    static constexpr std::size_t maxBindings = 1024;
 
     // A start tag begins: its declarations follow.
     void open() { ++depth_; }
@@ -31,7 +35,8 @@ public:
     // the default namespace, uri empty to undeclare it.
     void declare(std::string_view prefix, std::string_view uri)
     {
-        bindings_.push_back({std::string(prefix), std::string(uri), depth_});
+        if (bindings_.size() < maxBindings)
+            bindings_.push_back({std::string(prefix), std::string(uri), depth_});
     }
     // The URI the prefix stands for, empty for the default namespace; empty when it stands for none.
     std::string_view uri(std::string_view prefix) const
