@@ -1,5 +1,6 @@
 #include "driver.h"
 #include "gpx/scanner.h"
+#include "gpx_reference.h"
 #include "testutil.h"
 
 #include <cerrno>
@@ -65,6 +66,10 @@ TEST_P(ScannerTest, Lines)
         EXPECT_EQ(s.csv, GetParam().csv);
         EXPECT_EQ(s.err, "");
         EXPECT_TRUE(s.result.ok());
+    }
+    // expat's reading agrees wherever it reads the file.
+    if (const ReferenceResult reference = referenceWaypoints(GetParam().gpx, "0,W,0"); reference.comparable) {
+        EXPECT_EQ(reference.csv, GetParam().csv);
     }
 }
 
