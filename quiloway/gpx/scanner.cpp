@@ -154,7 +154,7 @@ bool Scanner::readWholeWaypoint()
         return false;
     openWaypoint();
     for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
-        if (text.markup && (text.wanted != extensionsChild || xml_.mayHoldElement(text, gpxextension::element))) {
+        if (text.markup && (text.wanted != extensionsChild || xml::mayHoldElement(text, gpxextension::element))) {
             xml_.enterWhole();
             ++depth_;
             return true;

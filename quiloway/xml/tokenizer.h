@@ -85,16 +85,6 @@ public:
             readText(in_, sink);
         }
     }
-    // Whether a wanted child that holds markup may hold an element of that
-    // local name: its bytes hold the name after a '<' or a ':'.
-    static bool mayHoldElement(const WholeElement::Text& text, std::string_view localName)
-    {
-        const std::string_view bytes(text.from, static_cast<std::size_t>(text.to - text.from));
-        for (std::size_t at = bytes.find(localName); at != std::string_view::npos; at = bytes.find(localName, at + 1))
-            if (at > 0 && (bytes[at - 1] == '<' || bytes[at - 1] == ':'))
-                return true;
-        return false;
-    }
     // Reads the element readWhole() found on the general path instead, from
     // its content on: next() gives its children's tokens and its end tag.
     void enterWhole() { namespaces_.open(); }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace xml {
 
@@ -48,6 +49,17 @@ struct WholeElement {
 // some attributes may be set, which it sets again), and the general path, Tokenizer::next(), reads it.
 template <class Which>
 bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name, Which which, WholeElement& element);
+
+// Whether a wanted child that holds markup may hold an element of that
+// local name: its bytes hold the name after a '<' or a ':'.
+inline bool mayHoldElement(const WholeElement::Text& text, std::string_view localName)
+{
+    const std::string_view bytes(text.from, static_cast<std::size_t>(text.to - text.from));
+    for (std::size_t at = bytes.find(localName); at != std::string_view::npos; at = bytes.find(localName, at + 1))
+        if (at > 0 && (bytes[at - 1] == '<' || bytes[at - 1] == ':'))
+            return true;
+    return false;
+}
 
 namespace whole {
 
