@@ -2,6 +2,7 @@
 
 #include "fieldtext.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -16,25 +17,52 @@ std::string_view firstChars(std::string_view text, std::size_t maxChars)
     return text;
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace
 
-bool takeOtherCoordinate(const xml::AttributeValue& value, char positive, char negative, Coordinate& to)
+CoordinateFault decimalFault(std::string_view text, bool moreText, unsigned limit)
+{
+    std::size_t at = 0;
+    bool digits = false;
+    unsigned whole = 0;  // the whole degrees, or limit + 1 for any more
+    for (; at < text.size() && isDigit(text[at]); ++at) {
+        digits = true;
+        whole = std::min(whole * 10 + static_cast<unsigned>(text[at] - '0'), limit + 1);
+    }
+    bool fraction = false;  // a fraction digit other than 0
+    if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && isDigit(text[at]); ++at) {
+            digits = true;
+            fraction = fraction || text[at] != '0';
+        }
+    if (at != text.size() || !digits || moreText)
+        return CoordinateFault::notDecimal;
+    if (whole > limit || (whole == limit && fraction))
+        return CoordinateFault::outOfRange;
+    return CoordinateFault::none;
+}
+
+CoordinateFault takeOtherCoordinate(const xml::AttributeValue& value, char positive, char negative, unsigned limit,
+                                    Coordinate& to)
 {
     if (!value.present || !value.closed)
-        return false;
+        return CoordinateFault::unusable;
     std::string_view text = value.text();
     if (!value.moreText)
         while (!text.empty() && xml::isSpace(text.back()))
             text.remove_suffix(1);
     const char hemisphere = takeSign(text, positive, negative);
-    text = firstChars(text, pdb::maxCoordinate);
-    if (text.empty())
-        return false;
-    for (const char c : text)
+    const std::string_view kept = firstChars(text, pdb::maxCoordinate);
+    if (kept.empty())
+        return CoordinateFault::unusable;
+    for (const char c : kept)
         if (isLeftOut(c) || (xml::isSpace(c) && c != ' '))
-            return false;
-    std::memcpy(to.bytes.data(), text.data(), text.size());
-    to.size = text.size();
+            return CoordinateFault::unusable;
+    if (const CoordinateFault fault = decimalFault(text, value.moreText, limit); fault != CoordinateFault::none)
+        return fault;
+    std::memcpy(to.bytes.data(), kept.data(), kept.size());
+    to.size = kept.size();
     to.hemisphere = hemisphere;
-    return true;
+    return CoordinateFault::none;
 }

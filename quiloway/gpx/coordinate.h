@@ -1,6 +1,6 @@
 // A lat or lon attribute value as the CSV line takes it: white space at
 // either end dropped, the sign giving the hemisphere, and at most
-// pdb::maxCoordinate characters.
+// pdb::maxCoordinate characters of a decimal number within its range.
 #pragma once
 
 #include "pdb.h"
@@ -26,6 +26,16 @@ struct Coordinate {
     std::string_view text() const { return {bytes.data(), size}; }
 };
 
+// What keeps a value from the CSV line: unusable where it is missing,
+// unclosed, empty or holds a byte a CSV field cannot carry; else where it is
+// no decimal number (digits around at most one '.', no exponent) or lies
+// past the limit, 90 or 180 degrees either way.
+enum class CoordinateFault { none, unusable, notDecimal, outOfRange };
+
+// The fault of an unsigned value's text, given the bytes past it that the
+// tokenizer did not keep (moreText): such a value is not judged a number.
+CoordinateFault decimalFault(std::string_view text, bool moreText, unsigned limit);
+
 // The hemisphere that the sign at the start of text gives, the sign dropped.
 inline char takeSign(std::string_view& text, char positive, char negative)
 {
@@ -36,23 +46,26 @@ inline char takeSign(std::string_view& text, char positive, char negative)
 }
 
 // A value that is not plain, as takeCoordinate() takes it.
-bool takeOtherCoordinate(const xml::AttributeValue& value, char positive, char negative, Coordinate& to);
+CoordinateFault takeOtherCoordinate(const xml::AttributeValue& value, char positive, char negative, unsigned limit,
+                                    Coordinate& to);
 
-// Takes the value into `to`: a '-' gives the negative hemisphere, and a sign
-// is dropped. False when the value is missing or unclosed, or leaves no text
-// or a byte a CSV field cannot carry. A plain value, the common case, is
+// Takes the value into `to` where it has no fault: a '-' gives the negative
+// hemisphere, and a sign is dropped. A plain value, the common case, is
 // taken here in line: it is closed and never empty, and lies in the block or
 // in its value's bytes, so that xml::paddedCopy bytes may be read from it.
-inline bool takeCoordinate(const xml::AttributeValue& value, char positive, char negative, Coordinate& to)
+inline CoordinateFault takeCoordinate(const xml::AttributeValue& value, char positive, char negative, unsigned limit,
+                                      Coordinate& to)
 {
     static_assert(xml::BlockReader::padding >= xml::paddedCopy && xml::AttributeValue::maxKept >= xml::paddedCopy + 1);
     if (!value.present || !value.plain)
-        return takeOtherCoordinate(value, positive, negative, to);
+        return takeOtherCoordinate(value, positive, negative, limit, to);
     std::string_view text = value.text();
     to.hemisphere = takeSign(text, positive, negative);
     if (text.empty())
-        return false;
+        return CoordinateFault::unusable;
+    if (const CoordinateFault fault = decimalFault(text, value.moreText, limit); fault != CoordinateFault::none)
+        return fault;
     to.size = std::min(text.size(), pdb::maxCoordinate);
     xml::copyPadded(to.bytes.data(), text.data(), to.size);
-    return true;
+    return CoordinateFault::none;
 }
