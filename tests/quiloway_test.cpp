@@ -405,6 +405,11 @@ INSTANTIATE_TEST_SUITE_P(
         badValue("lon just past -180", "1", "-180.5", lonOutside),
         badValue("lat reported before lon", "91", "abc", latOutside),
         badValue("a value of more than the bytes kept", "1." + std::string(63, '0'), "2", latNotDecimal),
+        // A tag read whole in the block keeps the whole value: its length counts the same.
+        SkipCase{.name = "a long value in a waypoint with children",
+                 .gpx = gpx("<wpt lat=\"1." + std::string(63, '0') + "\" lon=\"2\"><ele>1</ele></wpt>\n" + next),
+                 .csv = nextLine,
+                 .err = latNotDecimal + "3: <wpt lat=\"1." + std::string(63, '0') + "\" lon=\"2\"\n"},
         // A value's CR LF is one line end, and so one space, inside the number.
         SkipCase{.name = "crlf in a value",
                  .gpx = gpx("<wpt lat=\"1\r\n2\" lon=\"3\"/>\n" + next),

@@ -21,7 +21,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-CoordinateFault decimalFault(std::string_view text, bool moreText, unsigned limit)
+CoordinateFault decimalFault(std::string_view text, const xml::AttributeValue& value, unsigned limit)
 {
     std::size_t at = 0;
     bool digits = false;
@@ -36,7 +36,7 @@ CoordinateFault decimalFault(std::string_view text, bool moreText, unsigned limi
             digits = true;
             fraction = fraction || text[at] != '0';
         }
-    if (at != text.size() || !digits || moreText)
+    if (at != text.size() || !digits || value.moreText || value.size > xml::AttributeValue::maxKept)
         return CoordinateFault::notDecimal;
     if (whole > limit || (whole == limit && fraction))
         return CoordinateFault::outOfRange;
@@ -59,7 +59,7 @@ CoordinateFault takeOtherCoordinate(const xml::AttributeValue& value, char posit
     for (const char c : kept)
         if (isLeftOut(c) || (xml::isSpace(c) && c != ' '))
             return CoordinateFault::unusable;
-    if (const CoordinateFault fault = decimalFault(text, value.moreText, limit); fault != CoordinateFault::none)
+    if (const CoordinateFault fault = decimalFault(text, value, limit); fault != CoordinateFault::none)
         return fault;
     std::memcpy(to.bytes.data(), kept.data(), kept.size());
     to.size = kept.size();

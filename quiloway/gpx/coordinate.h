@@ -32,9 +32,10 @@ struct Coordinate {
 // past the limit, 90 or 180 degrees either way.
 enum class CoordinateFault { none, unusable, notDecimal, outOfRange };
 
-// The fault of an unsigned value's text, given the bytes past it that the
-// tokenizer did not keep (moreText): such a value is not judged a number.
-CoordinateFault decimalFault(std::string_view text, bool moreText, unsigned limit);
+// The fault of the value's text, its sign dropped. A value of more bytes
+// than the tokenizer keeps is not judged a number, whether it was cut there
+// or left whole in the block.
+CoordinateFault decimalFault(std::string_view text, const xml::AttributeValue& value, unsigned limit);
 
 // The hemisphere that the sign at the start of text gives, the sign dropped.
 inline char takeSign(std::string_view& text, char positive, char negative)
@@ -63,7 +64,7 @@ inline CoordinateFault takeCoordinate(const xml::AttributeValue& value, char pos
     to.hemisphere = takeSign(text, positive, negative);
     if (text.empty())
         return CoordinateFault::unusable;
-    if (const CoordinateFault fault = decimalFault(text, value.moreText, limit); fault != CoordinateFault::none)
+    if (const CoordinateFault fault = decimalFault(text, value, limit); fault != CoordinateFault::none)
         return fault;
     to.size = std::min(text.size(), pdb::maxCoordinate);
     xml::copyPadded(to.bytes.data(), text.data(), to.size);
