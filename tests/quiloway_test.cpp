@@ -432,16 +432,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- warnings on a run that still ends well
 
-struct WarningCase {
-    const char* name;
-    std::string gpx;
-    std::string csv;
-    std::string err;
-};
-
-void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
-
-class WarningTest : public ::testing::TestWithParam<WarningCase> {};
+// The cases hold what SkipCase holds.
+class WarningTest : public ::testing::TestWithParam<SkipCase> {};
 
 TEST_P(WarningTest, ToldAndWritten)
 {
@@ -461,32 +453,32 @@ const std::string onlyPoints = "Warning: no waypoint in the GPX file, only ";
 INSTANTIATE_TEST_SUITE_P(
     quiloway, WarningTest,
     ::testing::Values(
-        WarningCase{.name = "route track and metadata ignored",
-                    .gpx = gpx("<metadata>\n<desc>File</desc>\n</metadata>\n<rte>\n" + routePoint +
-                               "</rte>\n<trk><trkseg>\n" + trackPoint + "</trkseg></trk>\n"),
-                    .csv = "",
-                    .err = onlyPoints + "1 route point and 1 track point: quiloway converts waypoints only\n"},
-        WarningCase{.name = "points counted in every route and segment",
-                    .gpx = gpx("<rte>" + routePoint + routePoint + "</rte><rte>" + routePoint + "</rte><trk><trkseg>" +
-                               trackPoint + "</trkseg><trkseg>" + trackPoint + trackPoint + "</trkseg></trk>"),
-                    .csv = "",
-                    .err = onlyPoints + "3 route points and 3 track points: quiloway converts waypoints only\n"},
-        WarningCase{.name = "a track alone",
-                    .gpx = gpx("<trk><trkseg>" + trackPoint + trackPoint + "</trkseg></trk>"),
-                    .csv = "",
-                    .err = onlyPoints + "0 route points and 2 track points: quiloway converts waypoints only\n"},
-        WarningCase{.name = "waypoints beside the routes",
-                    .gpx = gpx("<rte>" + routePoint + "</rte>" + waypoint("1", "2", "")),
-                    .csv = ",1,N,2,E,,0,W,0\n",
-                    .err = ""},
-        WarningCase{.name = "points outside a gpx root",
-                    .gpx = "<other><rte>" + routePoint + "</rte></other>",
-                    .csv = "",
-                    .err = ""},
-        WarningCase{.name = "points that are not children of a route or segment",
-                    .gpx = gpx("<extensions><x><rtept lat=\"1\" lon=\"2\"/></x></extensions>" + routePoint),
-                    .csv = "",
-                    .err = ""}),
+        SkipCase{.name = "route track and metadata ignored",
+                 .gpx = gpx("<metadata>\n<desc>File</desc>\n</metadata>\n<rte>\n" + routePoint +
+                            "</rte>\n<trk><trkseg>\n" + trackPoint + "</trkseg></trk>\n"),
+                 .csv = "",
+                 .err = onlyPoints + "1 route point and 1 track point: quiloway converts waypoints only\n"},
+        SkipCase{.name = "points counted in every route and segment",
+                 .gpx = gpx("<rte>" + routePoint + routePoint + "</rte><rte>" + routePoint + "</rte><trk><trkseg>" +
+                            trackPoint + "</trkseg><trkseg>" + trackPoint + trackPoint + "</trkseg></trk>"),
+                 .csv = "",
+                 .err = onlyPoints + "3 route points and 3 track points: quiloway converts waypoints only\n"},
+        SkipCase{.name = "a track alone",
+                 .gpx = gpx("<trk><trkseg>" + trackPoint + trackPoint + "</trkseg></trk>"),
+                 .csv = "",
+                 .err = onlyPoints + "0 route points and 2 track points: quiloway converts waypoints only\n"},
+        SkipCase{.name = "waypoints beside the routes",
+                 .gpx = gpx("<rte>" + routePoint + "</rte>" + waypoint("1", "2", "")),
+                 .csv = ",1,N,2,E,,0,W,0\n",
+                 .err = ""},
+        SkipCase{.name = "points outside a gpx root",
+                 .gpx = "<other><rte>" + routePoint + "</rte></other>",
+                 .csv = "",
+                 .err = ""},
+        SkipCase{.name = "points that are not children of a route or segment",
+                 .gpx = gpx("<extensions><x><rtept lat=\"1\" lon=\"2\"/></x></extensions>" + routePoint),
+                 .csv = "",
+                 .err = ""}),
     testutil::byName);
 
 // quilopack refuses a file of more lines than a database holds: the lines
