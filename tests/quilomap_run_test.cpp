@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -257,6 +259,16 @@ const std::vector<BadCase> badCases{
      {"-o", "no/such/map.gpx"},
      "quilomap: no/such/map.gpx: could not be created\n",
      ""},
+    {"output the input itself",
+     databaseOfThree(),
+     {"-o", "in.pdb"},
+     "quilomap: in.pdb: is also an input file, which the map would replace\n",
+     ""},
+    {"output the input by another name",
+     databaseOfThree(),
+     {"-o", "./in.pdb"},
+     "quilomap: ./in.pdb: is also an input file, which the map would replace\n",
+     ""},
     {"output a directory", databaseOfThree(), {"-o", "adir"}, "quilomap: adir: could not be created\n", ""},
     {"output over the size limit", databaseOfThree(), {}, "quilomap: map.gpx: could not be written: File too large\n"},
 };
@@ -288,6 +300,9 @@ TEST_P(BadInputTest, MessageAndNothingWritten)
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(dir.read("map.gpx"), existing);
+    if (dir.exists("in.pdb")) {
+        EXPECT_EQ(dir.read("in.pdb"), input);
+    }
     std::vector<std::string> expected{"adir", "good.pdb", "map.gpx"};
     if (dir.exists("in.pdb"))
         expected.insert(expected.begin() + 2, "in.pdb");
@@ -425,6 +440,61 @@ TEST(quilomapRun, RoundTripKeepsZoneFieldsAndElevationText)
         EXPECT_EQ(a.gmtew, b.gmtew) << i;
         EXPECT_EQ(a.dls, b.dls) << i;
         EXPECT_EQ(pdb::fieldText(a.elev), pdb::fieldText(b.elev)) << i;
+    }
+}
+
+// ---- inputs read, not mapped
+
+// A FIFO and standard input, each larger than a pipe holds at once, give the
+// map the same database gives from a regular file.
+TEST(quilomapRun, FifoAndStandardInputReadWhole)
+{
+    TempDir dir;
+    const std::string db = maprecords::database(generatedPlaces(5000));
+    dir.write("in.pdb", db);
+    const auto fromFile = run(QUILOMAP_BIN, {"in.pdb"}, dir.path());
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+
+    const auto fromStdin = run(QUILOMAP_BIN, {"-"}, dir.path(), {.input = db});
+    EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
+    EXPECT_TRUE(testutil::sameBytes(fromFile.out, fromStdin.out));
+
+    ASSERT_EQ(::mkfifo(dir.file("in.fifo").c_str(), 0600), 0);
+    testutil::Child child(QUILOMAP_BIN, {"-o", "map.gpx", "in.fifo"}, dir.path());
+    const int fifo = ::open(dir.file("in.fifo").c_str(), O_WRONLY);  // waits for quilomap to open it
+    ASSERT_GE(fifo, 0);
+    EXPECT_EQ(::write(fifo, db.data(), db.size()), static_cast<ssize_t>(db.size()));
+    ::close(fifo);
+    const auto fromFifo = child.wait();
+    EXPECT_EQ(fromFifo.status, 0) << fromFifo.err;
+    EXPECT_TRUE(testutil::sameBytes(fromFile.out, dir.read("map.gpx")));
+}
+
+// A database cut short by another process while quilomap reads it: whatever
+// the moment, a whole map or a message and no map, never a crash (a mapping
+// of the file ends the program with SIGBUS when its pages go).
+TEST(quilomapRun, InputCutShortWhileRead)
+{
+    TempDir dir;
+    const std::string db = maprecords::database(generatedPlaces(pdb::maxLocations));
+    for (int round = 0; round < 10; ++round) {
+        dir.write("in.pdb", db);
+        std::filesystem::remove(dir.file("map.gpx"));
+        testutil::Child child(QUILOMAP_BIN, {"-o", "map.gpx", "in.pdb"}, dir.path());
+        // Cut as soon as quilomap has the file open, later each round.
+        const std::string fd3 = "/proc/" + std::to_string(child.pid()) + "/fd/3";
+        for (int tries = 0; tries < 100000 && !std::filesystem::exists(fd3); ++tries) {}
+        ::usleep(static_cast<useconds_t>(round * 500));
+        ASSERT_EQ(::truncate(dir.file("in.pdb").c_str(), static_cast<off_t>(db.size() / 2 + 7)), 0);
+        const auto r = child.wait();
+        if (r.status == 0) {
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(dir.exists("map.gpx"));
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << "round " << round << ": " << r.err;
+        EXPECT_TRUE(r.err.starts_with("quilomap: in.pdb: ")) << r.err;
+        EXPECT_FALSE(dir.exists("map.gpx"));
     }
 }
 
