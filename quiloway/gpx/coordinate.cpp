@@ -2,7 +2,6 @@
 
 #include "fieldtext.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -17,31 +16,7 @@ std::string_view firstChars(std::string_view text, std::size_t maxChars)
     return text;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
-
-CoordinateFault decimalFault(std::string_view text, const xml::AttributeValue& value, unsigned limit)
-{
-    std::size_t at = 0;
-    bool digits = false;
-    unsigned whole = 0;  // the whole degrees, or limit + 1 for any more
-    for (; at < text.size() && isDigit(text[at]); ++at) {
-        digits = true;
-        whole = std::min(whole * 10 + static_cast<unsigned>(text[at] - '0'), limit + 1);
-    }
-    bool fraction = false;  // a fraction digit other than 0
-    if (at < text.size() && text[at] == '.')
-        for (++at; at < text.size() && isDigit(text[at]); ++at) {
-            digits = true;
-            fraction = fraction || text[at] != '0';
-        }
-    if (at != text.size() || !digits || value.moreText || value.size > xml::AttributeValue::maxKept)
-        return CoordinateFault::notDecimal;
-    if (whole > limit || (whole == limit && fraction))
-        return CoordinateFault::outOfRange;
-    return CoordinateFault::none;
-}
 
 CoordinateFault takeOtherCoordinate(const xml::AttributeValue& value, char positive, char negative, unsigned limit,
                                     Coordinate& to)

@@ -26,6 +26,8 @@ struct Coordinate {
     std::string_view text() const { return {bytes.data(), size}; }
 };
 
+inline bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
 // What keeps a value from the CSV line: unusable where it is missing,
 // unclosed, empty or holds a byte a CSV field cannot carry; else where it is
 // no decimal number (digits around at most one '.', no exponent) or lies
@@ -35,7 +37,28 @@ enum class CoordinateFault { none, unusable, notDecimal, outOfRange };
 // The fault of the value's text, its sign dropped. A value of more bytes
 // than the tokenizer keeps is not judged a number, whether it was cut there
 // or left whole in the block.
-CoordinateFault decimalFault(std::string_view text, const xml::AttributeValue& value, unsigned limit);
+// In line: the fast path judges every value it takes.
+inline CoordinateFault decimalFault(std::string_view text, const xml::AttributeValue& value, unsigned limit)
+{
+    std::size_t at = 0;
+    bool digits = false;
+    unsigned whole = 0;  // the whole degrees, or limit + 1 for any more
+    for (; at < text.size() && isDecimalDigit(text[at]); ++at) {
+        digits = true;
+        whole = std::min(whole * 10 + static_cast<unsigned>(text[at] - '0'), limit + 1);
+    }
+    bool fraction = false;  // a fraction digit other than 0
+    if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && isDecimalDigit(text[at]); ++at) {
+            digits = true;
+            fraction = fraction || text[at] != '0';
+        }
+    if (at != text.size() || !digits || value.moreText || value.size > xml::AttributeValue::maxKept)
+        return CoordinateFault::notDecimal;
+    if (whole > limit || (whole == limit && fraction))
+        return CoordinateFault::outOfRange;
+    return CoordinateFault::none;
+}
 
 // The hemisphere that the sign at the start of text gives, the sign dropped.
 inline char takeSign(std::string_view& text, char positive, char negative)

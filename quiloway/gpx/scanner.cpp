@@ -258,12 +258,13 @@ void Scanner::closeWaypoint()
     if (!usable_)
         return;
     const std::string_view desc = desc_.value();
-    std::string_view name = desc.empty() ? name_.value() : desc;
+    const FieldText& nameField = desc.empty() ? name_ : desc_;
+    std::string_view name = nameField.value();
     std::string_view ele = ele_.value();
     // quilopack reads a line that is not UTF-8 as bytes, a byte a character:
     // such a name and elevation keep that many bytes, so that every field
     // fits and the line stays one line for it.
-    if (!charset::isUtf8(name) || !charset::isUtf8(ele)) {
+    if ((nameField.high() && !charset::isUtf8(name)) || (ele_.high() && !charset::isUtf8(ele))) {
         name = firstBytes(name, pdb::maxName);
         ele = firstBytes(ele, maxGpxElevation);
     }
