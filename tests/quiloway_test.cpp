@@ -466,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{.name = "a track alone",
                  .gpx = gpx("<trk><trkseg>" + trackPoint + trackPoint + "</trkseg></trk>"),
                  .csv = "",
-                 .err = onlyPoints + "0 route points and 2 track points: quiloway converts waypoints only\n"},
+                 .err = onlyPoints + "2 track points: quiloway converts waypoints only\n"},
         SkipCase{.name = "waypoints beside the routes",
                  .gpx = gpx("<rte>" + routePoint + "</rte>" + waypoint("1", "2", "")),
                  .csv = ",1,N,2,E,,0,W,0\n",
@@ -1170,7 +1170,7 @@ TEST(quiloway, RoutesOnlyToldWithAnEmptyFile)
     dir.write("in.gpx", gpx("<rte>" + routePoint + "</rte>"));
     const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, onlyPoints + "1 route point and 0 track points: quiloway converts waypoints only\n");
+    EXPECT_EQ(r.err, onlyPoints + "1 route point: quiloway converts waypoints only\n");
     EXPECT_EQ(dir.read("out.csv"), "");
 }
 

@@ -67,6 +67,16 @@ std::string counted(std::size_t n, std::string_view what)
     return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
 }
 
+// "3 route points and 1 track point", or the one of them that is not none.
+std::string routeAndTrackPoints(std::size_t route, std::size_t track)
+{
+    if (track == 0)
+        return counted(route, "route point");
+    if (route == 0)
+        return counted(track, "track point");
+    return counted(route, "route point") + " and " + counted(track, "track point");
+}
+
 // Which of the children of a waypoint whose text is kept a child is, in the
 // order of Scanner::fields_; WholeElement::notWanted for any other. A lambda,
 // of a type of its own, so that the fast path makes its compares in line.
@@ -167,8 +177,8 @@ ScanResult Scanner::run()
 void Scanner::warnings()
 {
     if (result_.written + result_.skipped == 0 && routePoints_ + trackPoints_ > 0)
-        err_ << "Warning: no waypoint in the GPX file, only " << counted(routePoints_, "route point") << " and "
-             << counted(trackPoints_, "track point") << ": quiloway converts waypoints only\n";
+        err_ << "Warning: no waypoint in the GPX file, only " << routeAndTrackPoints(routePoints_, trackPoints_)
+             << ": quiloway converts waypoints only\n";
     if (result_.written > pdb::maxLocations)
         err_ << "Warning: " << result_.written << " waypoints written, more than one database holds (at most "
              << pdb::maxLocations << "): quilopack refuses the file as it stands\n";
