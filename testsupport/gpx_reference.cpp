@@ -19,6 +19,7 @@ constexpr std::size_t elevationChars = 10;
 constexpr std::string_view quiloNamespace = "http://quilo.example.org/xmlns/gpx/1";
 constexpr std::size_t gmtChars = 5;
 constexpr std::size_t storedElevationChars = 13;
+constexpr std::size_t keptValueBytes = 64;  // a longer coordinate value is not taken for a number
 
 bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
@@ -67,20 +68,37 @@ struct Coordinate {
     char hemisphere;
 };
 
-std::optional<Coordinate> coordinate(const char* value, char positive, char negative)
+// Digits around at most one '.', at least one digit, and at most `limit`
+// degrees: the whole part without its leading zeros compared as text.
+bool decimalWithin(std::string_view v, const std::string& limit)
+{
+    const std::size_t dot = v.find('.');
+    std::string_view whole = v.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? "" : v.substr(dot + 1);
+    const auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (!digits(whole) || !digits(fraction) || whole.size() + fraction.size() == 0)
+        return false;
+    while (whole.starts_with('0'))
+        whole.remove_prefix(1);
+    if (whole.size() != limit.size())
+        return whole.size() < limit.size();
+    if (whole != limit)
+        return whole < limit;
+    return fraction.find_first_not_of('0') == std::string_view::npos;
+}
+
+std::optional<Coordinate> coordinate(const char* value, char positive, char negative, const std::string& limit)
 {
     if (!value)
         return std::nullopt;
     std::string_view v = trim(value);
+    const bool tooLong = v.size() > keptValueBytes;
     const char hemisphere = v.starts_with('-') ? negative : positive;
     if (v.starts_with('-') || v.starts_with('+'))
         v.remove_prefix(1);
     std::string text = firstChars(v, latLonChars);
-    if (text.empty())
+    if (text.empty() || tooLong || !decimalWithin(v, limit))
         return std::nullopt;
-    for (const char c : text)
-        if (c == ',' || control(c))
-            return std::nullopt;
     return Coordinate{text, hemisphere};
 }
 
@@ -253,8 +271,8 @@ void XMLCALL start(void* data, const XML_Char* qname, const XML_Char** attribute
                 lon = attributes[i + 1];
         }
         s.inWaypoint = true;
-        s.lat = coordinate(lat, 'N', 'S');
-        s.lon = coordinate(lon, 'E', 'W');
+        s.lat = coordinate(lat, 'N', 'S', "90");
+        s.lon = coordinate(lon, 'E', 'W', "180");
         s.desc.clear();
         s.name.clear();
         s.ele.clear();
