@@ -1,21 +1,17 @@
 #include "charset.h"
 
+#include "unicode.h"
+
 #include <array>
 
 namespace charset {
 
 namespace {
 
-// The characters of bytes 0x80 to 0x9F; 0 where the set leaves a byte
-// undefined. Every other byte stands for the Unicode character of its value.
-constexpr std::array<char32_t, 32> high{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88-8F
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
-};
-
-constexpr unsigned char highStart = 0x80;
+// The handheld's set is code page 1252: bytes 0x80 to 0x9F are its own
+// characters, every other byte the Unicode character of its value.
+constexpr const auto& high = unicode::windows1252High;
+constexpr unsigned char highStart = unicode::windows1252HighStart;
 constexpr unsigned char highEnd = 0xA0;
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -104,26 +100,6 @@ void fromUtf8(std::string_view utf8, Handheld& h)
 }
 
 char32_t unicodeOf(unsigned char byte) { return byte >= highStart && byte < highEnd ? high[byte - highStart] : byte; }
-
-char* encodeUtf8(char32_t c, char* out)
-{
-    if (c < 0x80) {
-        *out++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-        *out++ = static_cast<char>(0xC0 | c >> 6);
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | c >> 12);
-        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | c >> 18);
-        *out++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 char* toUtf8(unsigned char byte, char* out)
 {

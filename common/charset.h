@@ -1,6 +1,8 @@
 // The handheld's character set, code page 1252, against Unicode text in UTF-8.
 #pragma once
 
+#include "unicode.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -48,9 +50,8 @@ void fromUtf8(std::string_view utf8, Handheld& h);
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
 char32_t unicodeOf(unsigned char byte);
 
-// Writes a character as UTF-8 to out, which has room for 4 bytes; returns
-// the position after it.
-char* encodeUtf8(char32_t c, char* out);
+// Writes a character as UTF-8 (see unicode.h).
+using unicode::encodeUtf8;
 
 // Appends the UTF-8 form of one handheld byte to out and returns the position
 // after it; a byte the set leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <ostream>
 #include <span>
+#include <type_traits>
 
 namespace stagetimes {
 
@@ -16,5 +17,10 @@ constexpr std::size_t maxStages = 8;
 void enter(std::size_t s);
 // The totals so far, a line a stage, named by names[s].
 void report(std::ostream& err, std::span<const char* const> names);
+
+// A program numbers its stages by an enum of its own, 0 being everything else.
+template <typename Stage>
+requires std::is_enum_v<Stage>
+void enter(Stage s) { enter(static_cast<std::size_t>(s)); }
 
 }  // namespace stagetimes

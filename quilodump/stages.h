@@ -10,12 +10,9 @@ namespace stages {
 
 enum class Stage { other, read, convert, write };
 
-inline void enter(Stage s) { stagetimes::enter(static_cast<std::size_t>(s)); }
+inline constexpr std::array<const char*, 4> names{"other", "read", "convert", "write"};
 
-inline void report(std::ostream& err)
-{
-    static constexpr std::array<const char*, 4> names{"other", "read", "convert", "write"};
-    stagetimes::report(err, names);
-}
+using stagetimes::enter;
+inline void report(std::ostream& err) { stagetimes::report(err, names); }
 
 }  // namespace stages

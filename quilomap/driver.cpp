@@ -115,6 +115,12 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         return out.flush() ? 0 : fail(err, "standard output", "could not be written");
     }
 
+    // Writing over an input would lose it: refused before anything is read.
+    if (o.output)
+        for (const std::string& file : o.files)
+            if (file != "-" && isSameFile(file, *o.output))
+                return fail(err, *o.output, "is also an input file, which the map would replace");
+
     std::vector<Input> inputs;
     if (!readInputs(o, in, inputs, err))
         return 1;

@@ -1,67 +1,75 @@
 #include "inputfile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <iterator>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr std::size_t block = 1 << 18;
+// The first room for an input of unknown size, and the least it grows by.
+constexpr std::size_t firstRoom = 1 << 16;
 
-// Reads the descriptor to its end into bytes; 0 or an errno value.
-int readAll(int fd, std::string& bytes)
-{
-    for (;;) {
-        const std::size_t had = bytes.size();
-        bytes.resize(had + block);
-        const ssize_t n = ::read(fd, bytes.data() + had, block);
-        bytes.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
-        if (n == 0)
-            return 0;
-        if (n < 0 && errno != EINTR)
-            return errno;
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
     }
-}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 }  // namespace
 
-InputFile::~InputFile()
+void InputFile::reserve(std::size_t more)
 {
-    if (mapped_)
-        ::munmap(const_cast<char*>(mapped_), mappedSize_);
-}
-
-InputFile::InputFile(InputFile&& other) noexcept
-    : mapped_(other.mapped_), mappedSize_(other.mappedSize_), read_(std::move(other.read_))
-{
-    other.mapped_ = nullptr;
+    if (buffer_.size() - size_ >= more)
+        return;
+    PageBuffer bigger(std::max(size_ + more, 2 * buffer_.size()));
+    if (size_ > 0)
+        std::memcpy(bigger.data(), buffer_.data(), size_);
+    buffer_ = std::move(bigger);
 }
 
 int InputFile::open(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
         return errno;
+    // One byte past a regular file's size, so that the read that finds its
+    // end has room and the buffer is not copied.
     struct stat st {};
-    int error = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (at != MAP_FAILED) {
-            mapped_ = static_cast<const char*>(at);
-            mappedSize_ = static_cast<std::size_t>(st.st_size);
-        }
+    const bool sized = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    reserve(sized ? static_cast<std::size_t>(st.st_size) + 1 : firstRoom);
+    for (;;) {
+        reserve(1);
+        const ssize_t n = ::read(fd.get(), buffer_.data() + size_, buffer_.size() - size_);
+        if (n == 0)
+            return 0;
+        if (n > 0)
+            size_ += static_cast<std::size_t>(n);
+        else if (errno != EINTR)
+            return errno;
     }
-    if (!mapped_)
-        error = readAll(fd, read_);
-    ::close(fd);
-    return error;
 }
 
 bool InputFile::read(std::istream& in)
 {
-    read_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    reserve(firstRoom);
+    for (;;) {
+        reserve(1);
+        in.read(buffer_.data() + size_, static_cast<std::streamsize>(buffer_.size() - size_));
+        size_ += static_cast<std::size_t>(in.gcount());
+        if (!in)
+            return !in.bad();
+    }
 }

@@ -1,7 +1,11 @@
-// An input file's bytes: a regular file mapped into memory, so that its
-// pages are shared with the system's cache rather than copied; anything else
-// (a pipe, standard input) read whole.
+// An input file's bytes, read whole into a page-aligned buffer. A regular
+// file's buffer is taken once, at the size fstat gives; a pipe's or standard
+// input's grows as it is read. Read, not mapped: a file that another process
+// cuts short while it is read is then read short, where a mapping of it would
+// end the program with SIGBUS.
 #pragma once
+
+#include "pagebuffer.h"
 
 #include <istream>
 #include <string>
@@ -9,25 +13,17 @@
 
 class InputFile {
 public:
-    InputFile() = default;
-    ~InputFile();
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    InputFile(InputFile&& other) noexcept;
-    InputFile& operator=(InputFile&&) = delete;
-
     // Reads the file; 0, or the errno value that stopped it.
     int open(const std::string& path);
     // Reads the stream to its end; false on a read error.
     bool read(std::istream& in);
 
-    std::string_view bytes() const
-    {
-        return mapped_ ? std::string_view(mapped_, mappedSize_) : std::string_view(read_);
-    }
+    std::string_view bytes() const { return {buffer_.data(), size_}; }
 
 private:
-    const char* mapped_ = nullptr;
-    std::size_t mappedSize_ = 0;
-    std::string read_;
+    // Room for at least more bytes after the ones read, keeping them.
+    void reserve(std::size_t more);
+
+    PageBuffer buffer_;
+    std::size_t size_ = 0;
 };

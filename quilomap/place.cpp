@@ -1,18 +1,11 @@
 #include "place.h"
 
-#include "charset.h"
 #include "number.h"
-
-#include <algorithm>
 
 namespace {
 
 constexpr double maxLatitude = 90;
 constexpr double maxLongitude = 180;
-constexpr std::int64_t tenthsOfMmPerFoot = 3048;  // 0.3048 m
-// Digits read of an elevation: its field holds 13 characters, and 15 digits
-// times 3048 still fit 64 bits.
-constexpr std::size_t maxElevationDigits = 15;
 
 // The DLS number of a DLS byte, as quilodump writes it: the top bit cleared,
 // and 0 for a value past the largest.
@@ -23,86 +16,32 @@ int dlsOf(pdb::Byte dls)
     return value > pdb::maxDls ? 0 : value;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// The text is the upper-case word, in either case.
-bool isWord(std::string_view text, std::string_view upper)
-{
-    return text.size() == upper.size() && std::equal(text.begin(), text.end(), upper.begin(),
-                                                     [](char c, char u) { return charset::upperAscii(c) == u; });
-}
-
-// A number's digits as one integer and how many of them follow the '.'.
-struct Digits {
-    std::int64_t value = 0;
-    int fraction = 0;
-    std::size_t length = 0;  // of the text read, sign included; 0 for no number
-};
-
-// The number text starts with: a sign, then digits with a '.' among or
-// before them. An elevation text holds 13 characters, so the digits fit.
-Digits digitsOf(std::string_view text)
-{
-    Digits d;
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
-        ++i;
-    std::size_t count = 0;
-    bool dot = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] == '.' && !dot) {
-            dot = true;
-            continue;
-        }
-        if (!isDigit(text[i]) || count == maxElevationDigits)
-            break;
-        d.value = d.value * 10 + (text[i] - '0');
-        d.fraction += dot ? 1 : 0;
-        ++count;
-    }
-    if (count == 0)
-        return {};
-    d.value = negative ? -d.value : d.value;
-    d.length = i;
-    return d;
-}
-
-// value * numerator / 10^exponent, rounded half away from zero.
-std::int64_t scaled(std::int64_t value, std::int64_t numerator, int exponent)
-{
-    std::int64_t divisor = 1;
-    for (int i = 0; i < exponent; ++i)
-        divisor *= 10;
-    const std::int64_t product = value * numerator;
-    if (divisor == 1)
-        return product;
-    const std::int64_t half = divisor / 2;
-    return (product + (product < 0 ? -half : half)) / divisor;
-}
 
 enum class Check { good, notANumber, pastRange };
 
-// A coordinate in billionths of a degree, from its field's text.
-Check readCoordinate(std::string_view text, bool positive, double max, std::int64_t& value)
+// A coordinate in billionths of a degree, from its field: the common plain
+// decimal and degree-minute texts in integers, any other by the shared number
+// reader, each giving what the number reader's value gives.
+Check readCoordinate(const CoordinateField& field, bool positive, double max, std::int64_t& value)
 {
-    const Number n = parse(text);
-    if (!n.valid)
-        return Check::notANumber;
-    if (n.value > max)
+    const std::string_view text = pdb::fieldText(field);
+    constexpr std::int64_t nanodegreesPerMicrodegree = 1000;
+    std::int64_t size = notDegreeMinutes;
+    if (const std::uint32_t micro = microdegrees(field.data(), text.size()); micro != noMicrodegrees)
+        size = micro * nanodegreesPerMicrodegree;
+    else
+        size = degreeMinuteNanodegrees(text);
+    if (size == notDegreeMinutes) {
+        const Number n = parse(text);
+        if (!n.valid)
+            return Check::notANumber;
+        if (n.value > max)
+            return Check::pastRange;
+        size = nanodegreesOf(n.value);
+    } else if (size > static_cast<std::int64_t>(max) * nanodegreesPerDegree) {
         return Check::pastRange;
-    // Rounded to the nearest: the value is not negative.
-    const auto size = static_cast<std::int64_t>(n.value * nanodegreesPerDegree + 0.5);
+    }
     value = positive ? size : -size;
     return Check::good;
 }
@@ -117,26 +56,46 @@ std::string message(Check check, std::string_view what, std::string_view text, d
 
 }  // namespace
 
-std::optional<std::int64_t> elevationOf(std::string_view text)
+std::int64_t nanodegreesOf(double degrees) { return static_cast<std::int64_t>(degrees * nanodegreesPerDegree + 0.5); }
+
+std::int64_t degreeMinuteNanodegrees(std::string_view text)
 {
-    text = trimmed(text);
-    const Digits d = digitsOf(text);
-    if (d.length == 0)
-        return std::nullopt;
-    const std::string_view unit = trimmed(text.substr(d.length));
-    // Millimetres exactly: a foot is 304.8 mm, 3048 tenths.
-    if (isWord(unit, "FT") || isWord(unit, "FEET"))
-        return scaled(d.value, tenthsOfMmPerFoot, d.fraction + 1);
-    if (unit.empty() || isWord(unit, "M"))
-        return scaled(d.value, millimetresPerMetre, d.fraction);
-    return std::nullopt;
+    constexpr std::size_t maxDegreeDigits = 3;
+    constexpr std::size_t maxMinuteDigits = 2;
+    constexpr std::size_t maxFractionDigits = 6;
+    std::size_t i = 0;
+    const auto digits = [&](std::size_t most, std::int64_t& value) {
+        const std::size_t first = i;
+        for (; i < text.size() && i - first < most && isDigit(text[i]); ++i)
+            value = value * 10 + (text[i] - '0');
+        return i - first;
+    };
+    std::int64_t degrees = 0;
+    std::int64_t minutes = 0;  // in millionths
+    if (digits(maxDegreeDigits, degrees) == 0 || i == text.size() || text[i++] != ':' ||
+        digits(maxMinuteDigits, minutes) == 0)
+        return notDegreeMinutes;
+    std::size_t places = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        places = digits(maxFractionDigits, minutes);
+        if (places == 0)
+            return notDegreeMinutes;
+    }
+    if (i != text.size())
+        return notDegreeMinutes;
+    for (; places < maxFractionDigits; ++places)
+        minutes *= 10;
+    // A millionth of a minute is 50/3 billionths of a degree: m of them
+    // rounded to the nearest are 50 m / 3 + 1/2, or (100 m + 3) / 6, cut down.
+    return degrees * nanodegreesPerDegree + (100 * minutes + 3) / 6;
 }
 
 std::optional<Place> placeOf(const pdb::LocationRecord& rec)
 {
     Place p;
-    if (readCoordinate(pdb::fieldText(rec.lat), rec.latns != 0, maxLatitude, p.lat) != Check::good ||
-        readCoordinate(pdb::fieldText(rec.lon), rec.lonew != 0, maxLongitude, p.lon) != Check::good)
+    if (readCoordinate(rec.lat, rec.latns != 0, maxLatitude, p.lat) != Check::good ||
+        readCoordinate(rec.lon, rec.lonew != 0, maxLongitude, p.lon) != Check::good)
         return std::nullopt;
     // The maps' longitudes run up to but not including 180: east and west of it are one line.
     if (p.lon == static_cast<std::int64_t>(maxLongitude) * nanodegreesPerDegree)
@@ -151,11 +110,9 @@ std::optional<Place> placeOf(const pdb::LocationRecord& rec)
 std::string placeError(const pdb::LocationRecord& rec)
 {
     std::int64_t unused = 0;
-    const std::string_view lat = pdb::fieldText(rec.lat);
-    if (const Check c = readCoordinate(lat, true, maxLatitude, unused); c != Check::good)
-        return message(c, "the latitude", lat, maxLatitude);
-    const std::string_view lon = pdb::fieldText(rec.lon);
-    if (const Check c = readCoordinate(lon, true, maxLongitude, unused); c != Check::good)
-        return message(c, "the longitude", lon, maxLongitude);
+    if (const Check c = readCoordinate(rec.lat, true, maxLatitude, unused); c != Check::good)
+        return message(c, "the latitude", pdb::fieldText(rec.lat), maxLatitude);
+    if (const Check c = readCoordinate(rec.lon, true, maxLongitude, unused); c != Check::good)
+        return message(c, "the longitude", pdb::fieldText(rec.lon), maxLongitude);
     return {};
 }

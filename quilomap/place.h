@@ -2,6 +2,7 @@
 // the numbers read from them.
 #pragma once
 
+#include "elevation.h"
 #include "pdb.h"
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 // Coordinates in billionths of a degree: nine decimals, enough that the
 // degree-minute text of the value, six decimals of minutes, comes back the same.
 constexpr std::int64_t nanodegreesPerDegree = 1'000'000'000;
-constexpr std::int64_t millimetresPerMetre = 1000;
 
 struct Place {
     // The record the place is read from, which must outlive it; its texts
@@ -35,7 +35,14 @@ std::optional<Place> placeOf(const pdb::LocationRecord& rec);
 // What is wrong with a record placeOf gives no place for; empty for a good one.
 std::string placeError(const pdb::LocationRecord& rec);
 
-// The elevation in millimetres from an elevation text: a number, signed or
-// not, with a fraction or not, then "m", "ft" or "feet" (either case) or no
-// unit (metres), white space around any of them; nothing for any other text.
-std::optional<std::int64_t> elevationOf(std::string_view text);
+// Degrees in billionths, rounded to the nearest: the value is not negative.
+std::int64_t nanodegreesOf(double degrees);
+// The billionths of a degree of a degree-minute text as the database holds
+// it, "D:M" or "D:M.F" (one to three digits of degrees, one or two of
+// minutes, one to six of a fraction), read in integers; notDegreeMinutes for
+// any other text. It is nanodegreesOf(parse(text).value) for each of them:
+// the exact value is a whole number of sixtieths of a millionth of a minute,
+// so it lies a sixth of a billionth or more from where rounding turns, and
+// the number reader's double lies within a ten-thousandth of one of it.
+constexpr std::int64_t notDegreeMinutes = -1;
+std::int64_t degreeMinuteNanodegrees(std::string_view text);

@@ -12,12 +12,9 @@ namespace stages {
 // The reader in common/ marks read and parse by their numbers there.
 enum class Stage { other, read = readstages::read, parse = readstages::parse, sort, write };
 
-inline void enter(Stage s) { stagetimes::enter(static_cast<std::size_t>(s)); }
+inline constexpr std::array<const char*, 5> names{"other", "read", "parse/convert", "sort", "write"};
 
-inline void report(std::ostream& err)
-{
-    static constexpr std::array<const char*, 5> names{"other", "read", "parse/convert", "sort", "write"};
-    stagetimes::report(err, names);
-}
+using stagetimes::enter;
+inline void report(std::ostream& err) { stagetimes::report(err, names); }
 
 }  // namespace stages

@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -257,6 +259,16 @@ const std::vector<BadCase> badCases{
      {"-o", "no/such/map.gpx"},
      "quilomap: no/such/map.gpx: could not be created\n",
      ""},
+    {"output the input itself",
+     databaseOfThree(),
+     {"-o", "in.pdb"},
+     "quilomap: in.pdb: is also an input file, which the map would replace\n",
+     ""},
+    {"output the input by another name",
+     databaseOfThree(),
+     {"-o", "./in.pdb"},
+     "quilomap: ./in.pdb: is also an input file, which the map would replace\n",
+     ""},
     {"output a directory", databaseOfThree(), {"-o", "adir"}, "quilomap: adir: could not be created\n", ""},
     {"output over the size limit", databaseOfThree(), {}, "quilomap: map.gpx: could not be written: File too large\n"},
 };
@@ -288,6 +300,9 @@ TEST_P(BadInputTest, MessageAndNothingWritten)
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(dir.read("map.gpx"), existing);
+    if (dir.exists("in.pdb")) {
+        EXPECT_EQ(dir.read("in.pdb"), input);
+    }
     std::vector<std::string> expected{"adir", "good.pdb", "map.gpx"};
     if (dir.exists("in.pdb"))
         expected.insert(expected.begin() + 2, "in.pdb");
@@ -376,7 +391,8 @@ RoundTrip roundTrip(const TempDir& dir, const std::string& database)
 }
 
 // The same names, positions within a millionth of a degree, and the same
-// degree-minute text where the database held quilopack's own.
+// zone fields and elevation text: quiloway takes them from quilomap's
+// extension, not from the triple on its command line.
 void expectSamePlaces(const RoundTrip& trip)
 {
     ASSERT_EQ(trip.after.size(), trip.before.size());
@@ -386,10 +402,15 @@ void expectSamePlaces(const RoundTrip& trip)
         const auto& b = trip.after[i];
         const bool same = pdb::fieldText(a.name) == pdb::fieldText(b.name) &&
                           std::fabs(signedDegrees(a.lat, a.latns) - signedDegrees(b.lat, b.latns)) <= 1e-6 &&
-                          std::fabs(signedDegrees(a.lon, a.lonew) - signedDegrees(b.lon, b.lonew)) <= 1e-6;
+                          std::fabs(signedDegrees(a.lon, a.lonew) - signedDegrees(b.lon, b.lonew)) <= 1e-6 &&
+                          pdb::fieldText(a.gmt) == pdb::fieldText(b.gmt) && a.gmtew == b.gmtew && a.dls == b.dls &&
+                          pdb::fieldText(a.elev) == pdb::fieldText(b.elev);
         EXPECT_TRUE(same) << "place " << i + 1 << ": " << pdb::fieldText(a.name) << " " << pdb::fieldText(a.lat) << " "
-                          << pdb::fieldText(a.lon) << " came back as " << pdb::fieldText(b.name) << " "
-                          << pdb::fieldText(b.lat) << " " << pdb::fieldText(b.lon);
+                          << pdb::fieldText(a.lon) << " " << pdb::fieldText(a.elev) << " " << pdb::fieldText(a.gmt)
+                          << " " << int{a.gmtew} << " " << int{a.dls} << " came back as " << pdb::fieldText(b.name)
+                          << " " << pdb::fieldText(b.lat) << " " << pdb::fieldText(b.lon) << " "
+                          << pdb::fieldText(b.elev) << " " << pdb::fieldText(b.gmt) << " " << int{b.gmtew} << " "
+                          << int{b.dls};
         failures += same ? 0 : 1;
     }
 }
@@ -406,25 +427,72 @@ TEST(quilomapRun, RoundTripOfAFullDatabase)
     expectSamePlaces(roundTrip(dir, maprecords::database(generatedPlaces(pdb::maxLocations))));
 }
 
-// What the round trip gives back once quiloway reads quilomap's extension:
-// the zone fields and the elevation text as stored, where today it takes the
-// triple from its command line and writes the elevation as "<ele> m".
+// Elevations in feet and free text, offsets with a fraction or minutes, and
+// every DLS number and direction come back as stored.
 TEST(quilomapRun, RoundTripKeepsZoneFieldsAndElevationText)
 {
-    GTEST_SKIP() << "quiloway does not read quilomap's GPX extension yet: enable with that read-back";
     TempDir dir;
     std::vector<Fields> places = generatedPlaces(1000);
     places.push_back({"Feet", "1", 'N', "2", 'E', "57 ft", "5.5", 'E', 3});
     places.push_back({"Free", "1", 'N', "2", 'E', "hilltop", "12:30", 'W', 6});
-    const RoundTrip trip = roundTrip(dir, maprecords::database(places));
-    ASSERT_EQ(trip.after.size(), trip.before.size());
-    for (std::size_t i = 0; i < trip.before.size(); ++i) {
-        const auto& a = trip.before[i];
-        const auto& b = trip.after[i];
-        EXPECT_EQ(pdb::fieldText(a.gmt), pdb::fieldText(b.gmt)) << i;
-        EXPECT_EQ(a.gmtew, b.gmtew) << i;
-        EXPECT_EQ(a.dls, b.dls) << i;
-        EXPECT_EQ(pdb::fieldText(a.elev), pdb::fieldText(b.elev)) << i;
+    places.push_back({"No elevation", "1", 'N', "2", 'E', "", "0", 'W', 0});
+    places.push_back({"Decimal", "1", 'N', "2", 'E', "-12.5", "1", 'E', 5});
+    places.push_back({"Markup", "1", 'N', "2", 'E', "<5> & \"m\"", "3", 'W', 1});
+    expectSamePlaces(roundTrip(dir, maprecords::database(places)));
+}
+
+// ---- inputs read, not mapped
+
+// A FIFO and standard input, each larger than a pipe holds at once, give the
+// map the same database gives from a regular file.
+TEST(quilomapRun, FifoAndStandardInputReadWhole)
+{
+    TempDir dir;
+    const std::string db = maprecords::database(generatedPlaces(5000));
+    dir.write("in.pdb", db);
+    const auto fromFile = run(QUILOMAP_BIN, {"in.pdb"}, dir.path());
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+
+    const auto fromStdin = run(QUILOMAP_BIN, {"-"}, dir.path(), {.input = db});
+    EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
+    EXPECT_TRUE(testutil::sameBytes(fromFile.out, fromStdin.out));
+
+    ASSERT_EQ(::mkfifo(dir.file("in.fifo").c_str(), 0600), 0);
+    testutil::Child child(QUILOMAP_BIN, {"-o", "map.gpx", "in.fifo"}, dir.path());
+    const int fifo = ::open(dir.file("in.fifo").c_str(), O_WRONLY);  // waits for quilomap to open it
+    ASSERT_GE(fifo, 0);
+    EXPECT_EQ(::write(fifo, db.data(), db.size()), static_cast<ssize_t>(db.size()));
+    ::close(fifo);
+    const auto fromFifo = child.wait();
+    EXPECT_EQ(fromFifo.status, 0) << fromFifo.err;
+    EXPECT_TRUE(testutil::sameBytes(fromFile.out, dir.read("map.gpx")));
+}
+
+// A database cut short by another process while quilomap reads it: whatever
+// the moment, a whole map or a message and no map, never a crash (a mapping
+// of the file ends the program with SIGBUS when its pages go).
+TEST(quilomapRun, InputCutShortWhileRead)
+{
+    TempDir dir;
+    const std::string db = maprecords::database(generatedPlaces(pdb::maxLocations));
+    for (int round = 0; round < 10; ++round) {
+        dir.write("in.pdb", db);
+        std::filesystem::remove(dir.file("map.gpx"));
+        testutil::Child child(QUILOMAP_BIN, {"-o", "map.gpx", "in.pdb"}, dir.path());
+        // Cut as soon as quilomap has the file open, later each round.
+        const std::string fd3 = "/proc/" + std::to_string(child.pid()) + "/fd/3";
+        for (int tries = 0; tries < 100000 && !std::filesystem::exists(fd3); ++tries) {}
+        ::usleep(static_cast<useconds_t>(round * 500));
+        ASSERT_EQ(::truncate(dir.file("in.pdb").c_str(), static_cast<off_t>(db.size() / 2 + 7)), 0);
+        const auto r = child.wait();
+        if (r.status == 0) {
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(dir.exists("map.gpx"));
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << "round " << round << ": " << r.err;
+        EXPECT_TRUE(r.err.starts_with("quilomap: in.pdb: ")) << r.err;
+        EXPECT_FALSE(dir.exists("map.gpx"));
     }
 }
 

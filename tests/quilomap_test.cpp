@@ -516,6 +516,74 @@ TEST(quilomapCoordinates, PastTheRangeOrNotANumberIsAnError)
     EXPECT_EQ(west->lon, -180 * nanodegreesPerDegree);
 }
 
+// ---- coordinates read in integers give what the number reader gives
+
+// The longitude placeOf reads from a text, against the number reader's value
+// of it rounded to billionths; false where they differ, with the two shown.
+::testing::AssertionResult readAsTheNumberReaderReadsIt(const std::string& text)
+{
+    const pdb::LocationRecord rec = record({"x", "0", 'N', text, 'E', "", "0", 'E', 0});
+    const auto place = placeOf(rec);
+    const Number n = parse(text);
+    const bool inRange = n.valid && n.value <= 180;
+    if (!inRange)
+        return place ? ::testing::AssertionFailure() << "'" << text << "' read as " << place->lon
+                     : ::testing::AssertionSuccess();
+    if (!place)
+        return ::testing::AssertionFailure() << "'" << text << "' refused: " << placeError(rec);
+    const std::int64_t want = nanodegreesOf(n.value);
+    if (place->lon != want && !(want == 180 * nanodegreesPerDegree && place->lon == -want))
+        return ::testing::AssertionFailure() << "'" << text << "' read as " << place->lon << ", not " << want;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(quilomapCoordinates, EveryFormTheNumberReaderTakes)
+{
+    const std::vector<std::string> forms{
+        "",          "7",           "07",           "7.",          ".5",          "7.5",        "179.999999",
+        "180",       "180.000000",  "180.000001",   "7.1234567",   "7.123456789", "12345678.9", "7:",
+        ":5",        "7:5",         "7:05",         "7:5.",        "7:.5",        "7:5.1",      "7:59.999999",
+        "179:59.99", "180:00",      "180:0.000001", "7:5.1234567", "1:2:3",       "007:05.5",   "123:45.678901",
+        "89:60",     "0:0",         "1234:5",       "7:123",       "7:5.5.5",     "7.5:3",      "7a",
+        "7:5x",      "1:99.999999", "999:99.999999"};
+    for (const std::string& text : forms)
+        EXPECT_TRUE(readAsTheNumberReaderReadsIt(text));
+    // The common forms take the integer reading.
+    for (const std::string text : {"7:5", "7:05.5", "123:45.678901", "0:0"})
+        EXPECT_NE(degreeMinuteNanodegrees(text), notDegreeMinutes) << text;
+    for (const std::string text : {"7", "7.5", "7:", "7:5.", "1:2:3", "1234:5", "7:123", "7:5.1234567"})
+        EXPECT_EQ(degreeMinuteNanodegrees(text), notDegreeMinutes) << text;
+}
+
+// Every degree and minute of the range with fractions at both ends and between.
+TEST(quilomapCoordinates, EveryDegreeAndMinute)
+{
+    std::mt19937 random(180);
+    for (int degrees = 0; degrees <= 180; ++degrees) {
+        for (int minutes = 0; minutes < 100; ++minutes) {
+            const std::string dm = std::to_string(degrees) + ":" + std::to_string(minutes);
+            std::string sixth = std::to_string(random() % 1000000);
+            sixth.insert(0, 6 - sixth.size(), '0');
+            for (const std::string& fraction :
+                 std::vector<std::string>{"", ".0", ".5", ".000001", ".999999", ".333333", "." + sixth})
+                ASSERT_TRUE(readAsTheNumberReaderReadsIt(dm + fraction));
+        }
+    }
+}
+
+// Random texts of the number reader's characters, most of them numbers.
+TEST(quilomapCoordinates, RandomTexts)
+{
+    std::mt19937_64 random(14);
+    const std::string characters = "0123456789012345678901234567890123456789:..";
+    for (int i = 0; i < 1000000; ++i) {
+        std::string text;
+        for (auto size = random() % 14; size > 0; --size)
+            text += characters[random() % characters.size()];
+        ASSERT_TRUE(readAsTheNumberReaderReadsIt(text));
+    }
+}
+
 // ---- elevations
 
 struct ElevationCase {

@@ -9,16 +9,6 @@ namespace xml {
 
 namespace {
 
-// windows-1252's characters for bytes 0x80 to 0x9F; 0 where it leaves a byte
-// undefined, which keeps its ISO-8859-1 meaning. Every other byte is the
-// character of its value, as in ISO-8859-1.
-constexpr std::array<char32_t, 32> windows1252High{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88-8F
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
-};
-
 // Encoding names are compared without regard to the case of ASCII letters.
 bool sameName(std::string_view a, std::string_view b)
 {
@@ -85,29 +75,9 @@ Encoding encodingNamed(std::string_view name)
 
 char32_t characterOf(unsigned char byte, Encoding encoding)
 {
-    if (encoding == Encoding::windows1252 && byte >= 0x80 && byte < 0xA0 && windows1252High[byte - 0x80] != 0)
-        return windows1252High[byte - 0x80];
+    if (encoding == Encoding::windows1252 && byte >= 0x80 && byte < 0xA0 && unicode::windows1252High[byte - 0x80] != 0)
+        return unicode::windows1252High[byte - 0x80];
     return byte;
-}
-
-char* encodeUtf8(char32_t c, char* out)
-{
-    if (c < 0x80) {
-        *out++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-        *out++ = static_cast<char>(0xC0 | c >> 6);
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | c >> 12);
-        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | c >> 18);
-        *out++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 }  // namespace xml

@@ -1,6 +1,8 @@
 // The encodings an XML file may declare that the reader reads, and UTF-8.
 #pragma once
 
+#include "unicode.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -22,11 +24,8 @@ Encoding encodingNamed(std::string_view name);
 // The character of a byte in a single-byte encoding (latin1 or windows1252).
 char32_t characterOf(unsigned char byte, Encoding encoding);
 
-// The longest UTF-8 sequence of one character.
-constexpr std::size_t maxUtf8Bytes = 4;
-
-// Writes a character as UTF-8 to out, which has room for maxUtf8Bytes;
-// returns the position after it.
-char* encodeUtf8(char32_t c, char* out);
+// A character's UTF-8 bytes, as the handheld's character set writes them too.
+using unicode::encodeUtf8;
+using unicode::maxUtf8Bytes;
 
 }  // namespace xml
