@@ -1,5 +1,6 @@
 #include "csv_check.h"
 #include "driver.h"
+#include "gpx/coordinate.h"
 #include "gpx/scanner.h"
 #include "gpx_reference.h"
 #include "pdb.h"
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -362,6 +364,30 @@ INSTANTIATE_TEST_SUITE_P(
                                waypoint("38.8977", "-77.0365", "<name>Home</name><extensions> </extensions>")),
                  .csv = home + "17 m,0,W,0\n" + home + ",0,W,0\n"}),
     testutil::byName);
+
+// The fast path judges a value with one compare, the general path a byte at
+// a time: the two agree on every short text of the bytes that matter.
+TEST(quilowayCoordinate, PaddedJudgementAgreesWithTheBytewiseOne)
+{
+    constexpr std::string_view alphabet = "0123456789.-+ eE,x\x80";
+    std::mt19937 random(11);
+    for (int round = 0; round < 200000; ++round) {
+        std::array<char, xml::paddedCopy + 1> padded{};
+        const std::size_t size = random() % 19;
+        for (std::size_t i = 0; i < padded.size(); ++i)
+            padded[i] = alphabet[random() % alphabet.size()];
+        // Mostly numbers: a digit or a '.' in most places.
+        for (std::size_t i = 0; i < size; ++i)
+            if (random() % 4 != 0)
+                padded[i] = random() % 8 == 0 ? '.' : static_cast<char>('0' + random() % 10);
+        const std::string_view text(padded.data(), size);
+        xml::AttributeValue value;
+        value.setPlain(padded.data(), padded.data() + size);
+        for (const unsigned limit : {90u, 180u})
+            ASSERT_EQ(paddedDecimalFault(text, value, limit), decimalFault(text, value, limit))
+                << "'" << text << "' against " << limit;
+    }
+}
 
 TEST(quilowayScanner, TripleEndsEveryLine)
 {

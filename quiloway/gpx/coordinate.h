@@ -3,6 +3,7 @@
 // pdb::maxCoordinate characters of a decimal number within its range.
 #pragma once
 
+#include "bytescan.h"
 #include "pdb.h"
 #include "xml/attributes.h"
 #include "xml/blockreader.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -34,30 +36,67 @@ inline bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 // past the limit, 90 or 180 degrees either way.
 enum class CoordinateFault { none, unusable, notDecimal, outOfRange };
 
+// The range fault of a decimal number whose whole degrees are the digits
+// from start to wholeEnd and whose fraction digits run from fractionStart
+// to end: past limit, or at limit with a fraction digit other than 0.
+inline CoordinateFault rangeFault(const char* start, const char* wholeEnd, const char* fractionStart, const char* end,
+                                  unsigned limit)
+{
+    // The limits are 90 and 180: whole degrees of more digits, leading zeros
+    // aside, lie past either.
+    constexpr std::ptrdiff_t maxLimitDigits = 3;
+    while (start < wholeEnd && *start == '0')
+        ++start;
+    if (wholeEnd - start > maxLimitDigits)
+        return CoordinateFault::outOfRange;
+    unsigned whole = 0;
+    for (; start < wholeEnd; ++start)
+        whole = whole * 10 + static_cast<unsigned>(*start - '0');
+    if (whole > limit || (whole == limit && std::find_if(fractionStart, end, [](char c) { return c != '0'; }) != end))
+        return CoordinateFault::outOfRange;
+    return CoordinateFault::none;
+}
+
 // The fault of the value's text, its sign dropped. A value of more bytes
 // than the tokenizer keeps is not judged a number, whether it was cut there
 // or left whole in the block.
-// In line: the fast path judges every value it takes.
 inline CoordinateFault decimalFault(std::string_view text, const xml::AttributeValue& value, unsigned limit)
 {
-    std::size_t at = 0;
-    bool digits = false;
-    unsigned whole = 0;  // the whole degrees, or limit + 1 for any more
-    for (; at < text.size() && isDecimalDigit(text[at]); ++at) {
-        digits = true;
-        whole = std::min(whole * 10 + static_cast<unsigned>(text[at] - '0'), limit + 1);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && isDecimalDigit(*p))
+        ++p;
+    const char* const wholeEnd = p;
+    bool digits = wholeEnd != text.data();
+    const char* fractionStart = end;
+    if (p < end && *p == '.') {
+        fractionStart = ++p;
+        while (p < end && isDecimalDigit(*p))
+            ++p;
+        digits = digits || p != fractionStart;
     }
-    bool fraction = false;  // a fraction digit other than 0
-    if (at < text.size() && text[at] == '.')
-        for (++at; at < text.size() && isDecimalDigit(text[at]); ++at) {
-            digits = true;
-            fraction = fraction || text[at] != '0';
-        }
-    if (at != text.size() || !digits || value.moreText || value.size > xml::AttributeValue::maxKept)
+    if (p != end || !digits || value.moreText || value.size > xml::AttributeValue::maxKept)
         return CoordinateFault::notDecimal;
-    if (whole > limit || (whole == limit && fraction))
-        return CoordinateFault::outOfRange;
-    return CoordinateFault::none;
+    return rangeFault(text.data(), wholeEnd, fractionStart, end, limit);
+}
+
+// The same for a text from whose start bytescan::spanSize bytes may be
+// read: one compare finds the bytes that are not digits. In line: the fast
+// path judges every value it takes.
+inline CoordinateFault paddedDecimalFault(std::string_view text, const xml::AttributeValue& value, unsigned limit)
+{
+    if (text.size() > bytescan::spanSize)
+        return decimalFault(text, value, limit);
+    const char* const p = text.data();
+    const char* const end = p + text.size();
+    const bytescan::Mask inText = (bytescan::Mask{1} << text.size()) - 1;
+    const bytescan::Mask others = bytescan::outside<bytescan::Scan, '0', '9'>(p) & inText;
+    if (others == 0)
+        return text.empty() ? CoordinateFault::notDecimal : rangeFault(p, end, end, end, limit);
+    const auto dot = static_cast<std::size_t>(std::countr_zero(others));
+    if ((others & (others - 1)) != 0 || p[dot] != '.' || text.size() == 1)
+        return CoordinateFault::notDecimal;
+    return rangeFault(p, p + dot, p + dot + 1, end, limit);
 }
 
 // The hemisphere that the sign at the start of text gives, the sign dropped.
@@ -87,7 +126,8 @@ inline CoordinateFault takeCoordinate(const xml::AttributeValue& value, char pos
     to.hemisphere = takeSign(text, positive, negative);
     if (text.empty())
         return CoordinateFault::unusable;
-    if (const CoordinateFault fault = decimalFault(text, value, limit); fault != CoordinateFault::none)
+    static_assert(xml::paddedCopy >= 1 + bytescan::spanSize);  // a sign, then a span
+    if (const CoordinateFault fault = paddedDecimalFault(text, value, limit); fault != CoordinateFault::none)
         return fault;
     to.size = std::min(text.size(), pdb::maxCoordinate);
     xml::copyPadded(to.bytes.data(), text.data(), to.size);
