@@ -149,6 +149,21 @@ std::uint32_t sixPlaces(const char* text, std::size_t places)
     return static_cast<std::uint32_t>(word * 10000 + (word >> 32));
 }
 
+// The value of the first count digits at text, at most maxMicroWhole, with
+// no branch on count, which varies from line to line as the degrees do.
+// Four bytes are read; the digits are moved to end at the third byte, with
+// zeros before them.
+std::uint32_t wholeDegrees(const char* text, std::size_t count)
+{
+    static_assert(maxMicroWhole == 3);
+    std::uint32_t word;
+    std::uint32_t keep;
+    std::memcpy(&word, text, sizeof word);
+    std::memcpy(&keep, fieldcopy::keepMask.data() + fieldcopy::widest - count, sizeof keep);
+    word = ((word ^ 0x30303030U) & keep) << (8 * (maxMicroWhole - count));
+    return (word & 0xFF) * 100 + (word >> 8 & 0xFF) * 10 + (word >> 16 & 0xFF);
+}
+
 }  // namespace
 
 Number parseField(const CoordinateField& field, std::size_t size)
@@ -168,20 +183,23 @@ Number parseField(const CoordinateField& field, std::size_t size)
     return n;
 }
 
-std::uint32_t microdegrees(const char* text, std::size_t size)
+DegreeParts degreeParts(const char* text, std::size_t size)
 {
     if constexpr (std::endian::native != std::endian::little)
-        return noMicrodegrees;
+        return {};
     const auto dot = plainDot(text, size);
     if (!dot || *dot > maxMicroWhole)
-        return noMicrodegrees;
+        return {};
     const std::size_t places = size - std::min(*dot + 1, size);
     if (places > maxMicroFraction)
-        return noMicrodegrees;
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < *dot; ++i)
-        value = value * 10 + digitValue(text[i]);
-    return value * 1'000'000 + sixPlaces(text + *dot + 1, places);
+        return {};
+    return {.degrees = wholeDegrees(text, *dot), .millionths = sixPlaces(text + *dot + 1, places)};
+}
+
+std::uint32_t microdegrees(const char* text, std::size_t size)
+{
+    const DegreeParts parts = degreeParts(text, size);
+    return parts.degrees == noMicrodegrees ? noMicrodegrees : parts.degrees * 1'000'000 + parts.millionths;
 }
 
 std::optional<char> invalidCharacter(std::string_view str)

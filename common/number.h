@@ -39,6 +39,14 @@ constexpr std::size_t maxMicroWhole = 3;
 constexpr std::size_t maxMicroFraction = 6;
 constexpr std::uint32_t noMicrodegrees = 0xFFFFFFFF;
 std::uint32_t microdegrees(const char* text, std::size_t size);
+// The same value as its whole degrees and its millionths of a degree, so
+// that a writer of its digits need not divide them apart again;
+// degrees is noMicrodegrees for any other text. Two numbers in one register.
+struct DegreeParts {
+    std::uint32_t degrees = noMicrodegrees;
+    std::uint32_t millionths = 0;
+};
+DegreeParts degreeParts(const char* text, std::size_t size);
 // The character parse stops at, or nothing when str is a valid number;
 // faster than parse, as it computes no value.
 std::optional<char> invalidCharacter(std::string_view str);
