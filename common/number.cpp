@@ -138,6 +138,18 @@ std::size_t plainDot(const char* text, std::size_t size)
     return dot;
 }
 
+// The first count bytes at text, digits, as their values a byte each, the
+// first lowest, and zeros after them; sizeof(Word) bytes are read.
+template <class Word>
+Word digitBytes(const char* text, std::size_t count)
+{
+    Word word;
+    Word keep;
+    std::memcpy(&word, text, sizeof word);
+    std::memcpy(&keep, fieldcopy::keepMask.data() + fieldcopy::widest - count, sizeof keep);
+    return (word ^ static_cast<Word>(0x3030303030303030U)) & keep;
+}
+
 // The value of the first places digits at text, at most six, as six decimal
 // places: those past them count as zeros. Eight bytes are read. The digits
 // go into the top six bytes of a word, a digit a byte, the first lowest;
@@ -146,11 +158,7 @@ std::size_t plainDot(const char* text, std::size_t size)
 std::uint32_t sixPlaces(const char* text, std::size_t places)
 {
     static_assert(maxMicroFraction == 6);
-    std::uint64_t word;
-    std::uint64_t keep;
-    std::memcpy(&word, text, sizeof word);
-    std::memcpy(&keep, fieldcopy::keepMask.data() + fieldcopy::widest - places, sizeof keep);
-    word = ((word ^ 0x3030303030303030U) & keep) << 16;  // two leading zeros, then the six places
+    std::uint64_t word = digitBytes<std::uint64_t>(text, places) << 16;  // two leading zeros, then the six places
     word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFU;
     word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFU;
     return static_cast<std::uint32_t>(word * 10000 + (word >> 32));
@@ -163,11 +171,7 @@ std::uint32_t sixPlaces(const char* text, std::size_t places)
 std::uint32_t wholeDegrees(const char* text, std::size_t count)
 {
     static_assert(maxMicroWhole == 3);
-    std::uint32_t word;
-    std::uint32_t keep;
-    std::memcpy(&word, text, sizeof word);
-    std::memcpy(&keep, fieldcopy::keepMask.data() + fieldcopy::widest - count, sizeof keep);
-    word = ((word ^ 0x30303030U) & keep) << (8 * (maxMicroWhole - count));
+    const std::uint32_t word = digitBytes<std::uint32_t>(text, count) << (8 * (maxMicroWhole - count));
     return (word & 0xFF) * 100 + (word >> 8 & 0xFF) * 10 + (word >> 16 & 0xFF);
 }
 
