@@ -18,9 +18,11 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 BlockReader::BlockReader(std::istream& in, std::size_t blockSize)
     // The first read holds a byte-order mark and the whole of the declaration
     // that may follow it, whatever the block size.
-    : in_(in), blockSize_(blockSize == 0 ? 1 : blockSize),
+    : in_(in), blockSize_(std::clamp(blockSize, std::size_t{1}, maxBlockSize)),
       raw_(std::max(blockSize_, byteOrderMark.size() + maxDeclaration) + 1 + padding)
 {
+    // Zeroed, so that scans past the bytes read see the same bytes on every run.
+    std::fill_n(raw_.data(), raw_.size(), '\0');
 }
 
 bool BlockReader::read()
@@ -66,7 +68,7 @@ bool BlockReader::next(std::string_view& block)
         return false;
     // The last block's sentinel stays in place until bytes after it are handed out.
     if (sentinel_ && offset_ < size_)
-        raw_[sentinelAt_] = replaced_;
+        raw_.data()[sentinelAt_] = replaced_;
     sentinel_ = false;
     while (offset_ == size_) {
         if (!read())
@@ -84,9 +86,9 @@ bool BlockReader::next(std::string_view& block)
 
     if (encoding_ == Encoding::utf8) {
         sentinelAt_ = offset_;
-        replaced_ = raw_[offset_];
+        replaced_ = raw_.data()[offset_];
         sentinel_ = true;
-        raw_[offset_] = '<';
+        raw_.data()[offset_] = '<';
         block = std::string_view(start, size);
         return true;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "encoding.h"
+#include "pagebuffer.h"
 
 #include <cstddef>
 #include <istream>
@@ -17,12 +18,16 @@ namespace xml {
 class BlockReader {
 public:
     static constexpr std::size_t defaultBlockSize = 1 << 18;
+    // Larger block sizes are taken as this: a block converted to UTF-8, up to
+    // three times as large, stays far below 4 GB (see TagStarts).
+    static constexpr std::size_t maxBlockSize = std::size_t{1} << 28;
 
     explicit BlockReader(std::istream& in, std::size_t blockSize = defaultBlockSize);
 
-    // Bytes after the sentinel that may be read, so that scans take a word at
-    // a time and short copies from the block one of fixed size (copyPadded).
-    static constexpr std::size_t padding = 32;
+    // Bytes after the sentinel that may be read, so that scans take a
+    // 64-byte span at a time and short copies from the block one of fixed
+    // size (copyPadded).
+    static constexpr std::size_t padding = 64;
 
     // The next block, never empty; false at the end of the input, on a read
     // error, or when the encoding is refused. The byte after the block is '<'
@@ -40,7 +45,7 @@ private:
 
     std::istream& in_;
     std::size_t blockSize_;
-    std::vector<char> raw_;  // the bytes read, handed out in blocks of at most blockSize_
+    PageBuffer raw_;  // the bytes read, on a page, handed out in blocks of at most blockSize_
     std::vector<char> converted_;
     std::size_t size_ = 0;
     std::size_t offset_ = 0;      // where the next block starts

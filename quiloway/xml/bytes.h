@@ -1,9 +1,10 @@
 // The classes of bytes the XML reader stops at, and the scans over a block.
 // Every scan stops at '<', and the byte after each block is a '<' followed by
 // BlockReader::padding readable bytes, so scans within a block need no bound
-// check and may read a word at a time.
+// check and may read a word or a 16-byte span at a time.
 #pragma once
 
+#include "bytescan.h"
 #include "bytewords.h"
 
 #include <array>
@@ -112,18 +113,6 @@ inline const char* scanName(const char* from)
             return scanTo(from + at, nameEnd | colon);
 }
 
-// The first '<' from `from` on, eight bytes at a time for the first few words
-// (the gaps between tags are short), then by memchr up to `last`, itself a '<'.
-inline const char* findTagStart(const char* from, const char* last)
-{
-    if (*from == '<')  // tags that follow each other, as on one line
-        return from;
-    for (int i = 0; i < 4; ++i, from += 8)
-        if (const int at = firstFlagged(zeroBytes(word(from) ^ (ones * '<'))); at < 8)
-            return from + at;
-    return static_cast<const char*>(std::memchr(from, '<', static_cast<std::size_t>(last - from) + 1));
-}
-
 // The first byte from `from` on that is not a digit, '-', '.', '/', ':' or
 // ';', eight at a time: most attribute values are numbers, and none of
 // these bytes ends a value.
@@ -149,6 +138,28 @@ inline const char* plainRunEnd(const char* from)
             return stop;
         stop += 2;
     }
+}
+
+// Whether [from, to), which holds no '<', is a plain run: whether
+// plainRunEnd(from) is `to`. A run shorter than 32 bytes, the common case, is
+// judged on the masks of two 16-byte spans, in the same steps whatever its
+// bytes; `to` is in a block, so that 32 bytes may be read from `from`.
+inline bool isPlainRun(const char* from, const char* to)
+{
+    using bytescan::Scan;
+    constexpr std::size_t span = bytescan::spanSize;
+    const auto n = static_cast<std::size_t>(to - from);
+    if (n >= 2 * span)
+        return plainRunEnd(from) == to;
+    // The bytes that end a run of plain text, and the spaces among them.
+    const std::uint32_t stops = bytescan::outside<Scan, '!', '~', ',', '&'>(from) |
+                                bytescan::outside<Scan, '!', '~', ',', '&'>(from + span) << span;
+    const std::uint32_t spaces = bytescan::anyOf<Scan, ' '>(from) | bytescan::anyOf<Scan, ' '>(from + span) << span;
+    const std::uint32_t end = std::uint32_t{1} << n;  // the '<' at `to`
+    const std::uint32_t inRun = stops & (end - 1);
+    // Spaces only, none first, and none followed by a byte that ends a run.
+    const std::uint32_t followedByStop = (inRun | end) >> 1;
+    return (inRun & ~spaces) == 0 && (inRun & (1 | followedByStop)) == 0;
 }
 
 // The mask of the first n bytes in memory of a word, n below 8.

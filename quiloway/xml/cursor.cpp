@@ -45,6 +45,7 @@ bool Cursor::refill()
     blockStart_ = at_ = block.data();
     end_ = block.data() + block.size();
     lines_.startBlock(blockStart_, end_);
+    tagStarts_.index(blockStart_, end_);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "blockreader.h"
 #include "bytes.h"
 #include "lines.h"
+#include "tagstarts.h"
 
 #include <cstddef>
 #include <string>
@@ -30,6 +31,10 @@ public:
     const char* at() const { return at_; }
     const char* blockEnd() const { return end_; }
     void moveTo(const char* to) { at_ = to; }
+    // The first '<' from `from` on, `from` in [at(), blockEnd()]: at most blockEnd().
+    const char* nextTagStart(const char* from) { return tagStarts_.next(from); }
+    // The same for a reader that asks for places in order (see TagStarts::Walk).
+    TagStarts& tagStarts() { return tagStarts_; }
     void advance() { ++at_; }
 
     // Takes the next block; false at the end of the input.
@@ -69,6 +74,7 @@ private:
 
     BlockReader& reader_;
     LineCounter lines_;
+    TagStarts tagStarts_;
     const char* blockStart_ = nullptr;
     const char* at_ = nullptr;
     const char* end_ = nullptr;

@@ -8,7 +8,7 @@ namespace xml {
 bool skipText(Cursor& in)
 {
     for (;;) {
-        in.moveTo(findTagStart(in.at(), in.blockEnd()));
+        in.moveTo(in.nextTagStart(in.at()));
         if (in.at() != in.blockEnd())
             return true;
         if (!in.refill())

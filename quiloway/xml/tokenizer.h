@@ -6,9 +6,11 @@
 // passed whole. Markup that is not well-formed is read on as best it can be;
 // it never makes the tokenizer read past its input.
 //
-// Everything is read here a byte at a time through the cursor. The one fast
-// path, readWhole(), takes a whole element that lies in the block in its
-// common layout in one go (see wholeelement.h).
+// Everything is read here a byte at a time through the cursor, but for the
+// text between tags, passed to the next '<' that the cursor's list of a
+// block's '<' bytes gives (see tagstarts.h). The one fast path, readWhole(),
+// takes a whole element that lies in the block in its common layout in one
+// go (see wholeelement.h), stepping along that list from tag to tag.
 #pragma once
 
 #include "attributes.h"

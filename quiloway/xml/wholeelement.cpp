@@ -41,14 +41,14 @@ namespace whole {
 // Past an element none of whose text is wanted, from its name's end, up to
 // and past its end tag, elements inside it counted, when it lies whole in
 // the block [.., end) and holds start tags with quoted attributes and end
-// tags only; nullptr for any other.
-const char* skipElement(const char* nameEnd, const char* end)
+// tags only; nullptr for any other. Its tags are found along `tags`.
+const char* skipElement(const char* nameEnd, const char* end, TagStarts::Walk& tags)
 {
     bool selfClosing = false;
     const char* at = skipAttributes(nameEnd, selfClosing);
     std::size_t depth = selfClosing ? 0 : 1;
     while (at && depth > 0) {
-        const char* tag = findTagStart(at, end);
+        const char* tag = tags.next(at);
         if (tag == end || tag[1] == '!' || tag[1] == '?')
             return nullptr;
         if (tag[1] == '/') {

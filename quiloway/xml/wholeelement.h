@@ -5,6 +5,7 @@
 #include "attributes.h"
 #include "bytes.h"
 #include "cursor.h"
+#include "tagstarts.h"
 
 #include <array>
 #include <cstddef>
@@ -94,8 +95,8 @@ inline const char* startTagEnd(const char* tag, const ShortText& name, Attribute
 // Past an element none of whose text is wanted, from its name's end, up to
 // and past its end tag, elements inside it counted, when it lies whole in
 // the block [.., end) and holds start tags with quoted attributes and end
-// tags only; nullptr for any other.
-const char* skipElement(const char* nameEnd, const char* end);
+// tags only; nullptr for any other. Its tags are found along `tags`.
+const char* skipElement(const char* nameEnd, const char* end, TagStarts::Walk& tags);
 
 }  // namespace whole
 
@@ -108,10 +109,12 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
     const char* const end = in.blockEnd();
     // The text before the tag is skipped, as Tokenizer::next() would, so that
     // the call that reads the tag when this one does not finds it at once.
-    const char* const tag = findTagStart(in.at(), end);
+    const char* const tag = in.nextTagStart(in.at());
     in.moveTo(tag);
     if (tag == end)
         return false;
+    // The tags of the element are asked for in order.
+    TagStarts::Walk tags = in.tagStarts().walk();
     element.tag = tag;
     element.content = startTagEnd(tag, name, attributes);
     if (!element.content)
@@ -121,13 +124,14 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
     std::size_t count = 0;
     const char* next = element.content;
     for (;;) {
-        const char* const child = findTagStart(next, end);
+        const char* const child = tags.next(next);
         if (child == end)
             return false;
         if (child[1] == '/') {
             element.endTag = child;
             element.after = endTagEnd(child + 2, {});
             element.count = count;
+            in.tagStarts().keep(tags);
             return element.after[-1] == '>';
         }
         TagName childName{child + 1, shortNameEnd(child + 1)};
@@ -157,7 +161,7 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
         // A child with attributes or elements inside is skipped; a wanted one
         // is marked as holding markup, for the caller to read on the general path.
         const auto skipped = [&] {
-            next = skipElement(childName.end, end);
+            next = skipElement(childName.end, end, tags);
             if (next && sink)
                 element.texts[count++] = {wanted, childName.end, next, false, true};
             return next != nullptr;
@@ -168,11 +172,8 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
             continue;
         }
         const char* const text = childName.end + 1;
-        // Plain text, the common case, is found by the scan that takes it.
-        const char* childClose = sink ? plainRunEnd(text) : text;
-        const bool plain = *childClose == '<';
-        if (!plain)
-            childClose = findTagStart(childClose, end);
+        const char* const childClose = tags.next(text);
+        const bool plain = sink && isPlainRun(text, childClose);
         if (childClose == end)
             return false;
         if (childClose[1] != '/') {
