@@ -211,9 +211,15 @@ void formatDM(double v, CoordinateField& field)
 
 void formatMicrodegrees(std::uint32_t microdegrees, CoordinateField& field)
 {
+    formatMicrodegrees({.degrees = static_cast<std::uint32_t>(microdegrees / million),
+                        .millionths = static_cast<std::uint32_t>(microdegrees % million)},
+                       field);
+}
+
+void formatMicrodegrees(DegreeParts parts, CoordinateField& field)
+{
     constexpr std::uint32_t minute = 60;
-    formatSmallDM(static_cast<unsigned>(microdegrees / million),
-                  static_cast<std::uint32_t>(microdegrees % million * minute), field);
+    formatSmallDM(parts.degrees, parts.millionths * minute, field);
 }
 
 std::string formatDM(double v)

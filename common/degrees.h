@@ -17,6 +17,8 @@ void formatDM(double v, CoordinateField& field);
 // degree are a whole number of millionths, so printf's rounding of the
 // double gives these very digits.
 void formatMicrodegrees(std::uint32_t microdegrees, CoordinateField& field);
+// The same for the value in the parts degreeParts gives.
+void formatMicrodegrees(DegreeParts parts, CoordinateField& field);
 // The same text as a string.
 std::string formatDM(double v);
 // A field's text rewritten in degree-minute form.

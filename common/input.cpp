@@ -1,10 +1,12 @@
 #include "input.h"
 
+#include "bytescan.h"
 #include "charset.h"
 #include "pagebuffer.h"
 #include "readstages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -18,6 +20,19 @@ std::size_t find(const char* buffer, std::size_t from, std::size_t end, char c)
         return end;
     const void* at = std::memchr(buffer + from, c, end - from);
     return at ? static_cast<std::size_t>(static_cast<const char*>(at) - buffer) : end;
+}
+
+// The first line feed in [from, limit) of buffer, or limit: a piece's bytes
+// sixteen at a time, inline, where a library search is a call for each
+// short piece. Up to 15 bytes past limit are read: the padding holds them.
+std::size_t lineFeed(const char* buffer, std::size_t from, std::size_t limit)
+{
+    static_assert(CsvInput::padding >= bytescan::spanSize);
+    for (std::size_t at = from; at < limit; at += bytescan::spanSize) {
+        if (const bytescan::Mask feeds = bytescan::anyOf<bytescan::Scan, '\n'>(buffer + at))
+            return std::min(at + static_cast<std::size_t>(std::countr_zero(feeds)), limit);
+    }
+    return limit;
 }
 
 // Each block is read at readAt, on a page, and what a fill keeps of the last
@@ -70,9 +85,9 @@ bool CsvInput::next(std::string_view& piece)
     if (pos_ == end_)
         return false;
     const std::size_t limit = std::min(pos_ + maxPiece, end_);
-    const std::size_t lineFeed = find(buffer_.data(), pos_, limit, '\n');
-    const std::size_t after = lineFeed < limit ? lineFeed + 1 : limit;
-    lineEnded_ = lineFeed < limit;
+    const std::size_t feed = lineFeed(buffer_.data(), pos_, limit);
+    const std::size_t after = feed < limit ? feed + 1 : limit;
+    lineEnded_ = feed < limit;
     std::size_t textEnd = after;
     if (nul_ < after) {
         textEnd = nul_;

@@ -9,7 +9,6 @@
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // The value of a digit character; above 9 for any other character.
 unsigned digitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
 
@@ -101,34 +100,54 @@ std::uint64_t nonDigits(std::uint64_t word)
     return (((x & low7) + aboveNine) | x) & high;
 }
 
+// plainDot's answer for text that is not digits around at most one '.'.
+constexpr std::size_t notPlain = ~std::size_t{0};
+
 // Where text is digits around at most one '.': the position of the '.', or
-// size where there is none; nothing for any other text. A field's width of
-// bytes is read from text on, the bytes past size ignored: the text's bytes
-// that are not digits are found a bit each in its first and last eight of
-// those bytes, the last word without the two bytes both hold.
-std::optional<std::size_t> plainDot(const char* text, std::size_t size)
+// size where there is none; notPlain for any other text. A plain number, not
+// an optional, and no array: the compiler would build either in memory, and
+// reading it back whole waits for the stores of its parts. A field's width
+// of bytes is read from text on, the bytes past size ignored: the text's
+// bytes that are not digits are found a bit each in its first and last eight
+// of those bytes, the last word without the two bytes both hold.
+std::size_t plainDot(const char* text, std::size_t size)
 {
     static_assert(sizeof(CoordinateField) == 14);
     constexpr std::size_t lastWord = 6;
-    std::array<std::uint64_t, 2> others;
-    for (std::size_t w = 0; w < others.size(); ++w) {
+    const auto others = [&](std::size_t at) {
         std::uint64_t word;
         std::uint64_t keep;
-        std::memcpy(&word, text + w * lastWord, sizeof word);
-        std::memcpy(&keep, fieldcopy::keepMask.data() + fieldcopy::widest - size + w * lastWord, sizeof keep);
-        others[w] = nonDigits(word) & keep;
-    }
-    others[1] &= ~std::uint64_t{0xFFFF};
-    const std::size_t dot = others[0] != 0   ? static_cast<std::size_t>(std::countr_zero(others[0])) / 8
-                            : others[1] != 0 ? lastWord + static_cast<std::size_t>(std::countr_zero(others[1])) / 8
-                                             : size;
+        std::memcpy(&word, text + at, sizeof word);
+        std::memcpy(&keep, fieldcopy::keepMask.data() + fieldcopy::widest - size + at, sizeof keep);
+        return nonDigits(word) & keep;
+    };
+    std::uint64_t first = others(0);
+    std::uint64_t last = others(lastWord) & ~std::uint64_t{0xFFFF};
+    const std::size_t dot = first != 0  ? static_cast<std::size_t>(std::countr_zero(first)) / 8
+                            : last != 0 ? lastWord + static_cast<std::size_t>(std::countr_zero(last)) / 8
+                                        : size;
     if (dot < size) {
-        std::uint64_t& word = others[0] != 0 ? others[0] : others[1];
-        word &= word - 1;
-        if (text[dot] != '.' || others[0] != 0 || others[1] != 0)
-            return std::nullopt;
+        // Without the dot's bit, nothing may be left.
+        if (first != 0)
+            first &= first - 1;
+        else
+            last &= last - 1;
+        if (text[dot] != '.' || first != 0 || last != 0)
+            return notPlain;
     }
     return dot;
+}
+
+// The first count bytes at text, digits, as their values a byte each, the
+// first lowest, and zeros after them; sizeof(Word) bytes are read.
+template <class Word>
+Word digitBytes(const char* text, std::size_t count)
+{
+    Word word;
+    Word keep;
+    std::memcpy(&word, text, sizeof word);
+    std::memcpy(&keep, fieldcopy::keepMask.data() + fieldcopy::widest - count, sizeof keep);
+    return (word ^ static_cast<Word>(0x3030303030303030U)) & keep;
 }
 
 // The value of the first places digits at text, at most six, as six decimal
@@ -139,14 +158,21 @@ std::optional<std::size_t> plainDot(const char* text, std::size_t size)
 std::uint32_t sixPlaces(const char* text, std::size_t places)
 {
     static_assert(maxMicroFraction == 6);
-    std::uint64_t word;
-    std::uint64_t keep;
-    std::memcpy(&word, text, sizeof word);
-    std::memcpy(&keep, fieldcopy::keepMask.data() + fieldcopy::widest - places, sizeof keep);
-    word = ((word ^ 0x3030303030303030U) & keep) << 16;  // two leading zeros, then the six places
+    std::uint64_t word = digitBytes<std::uint64_t>(text, places) << 16;  // two leading zeros, then the six places
     word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFU;
     word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFU;
     return static_cast<std::uint32_t>(word * 10000 + (word >> 32));
+}
+
+// The value of the first count digits at text, at most maxMicroWhole, with
+// no branch on count, which varies from line to line as the degrees do.
+// Four bytes are read; the digits are moved to end at the third byte, with
+// zeros before them.
+std::uint32_t wholeDegrees(const char* text, std::size_t count)
+{
+    static_assert(maxMicroWhole == 3);
+    const std::uint32_t word = digitBytes<std::uint32_t>(text, count) << (8 * (maxMicroWhole - count));
+    return (word & 0xFF) * 100 + (word >> 8 & 0xFF) * 10 + (word >> 16 & 0xFF);
 }
 
 }  // namespace
@@ -156,32 +182,35 @@ Number parseField(const CoordinateField& field, std::size_t size)
     const std::string_view text(field.data(), size);
     if constexpr (std::endian::native != std::endian::little)
         return parse(text);
-    const auto dot = plainDot(field.data(), size);
-    if (!dot)
+    const std::size_t dot = plainDot(field.data(), size);
+    if (dot == notPlain)
         return parse(text);
     std::uint64_t whole = 0;  // exact: a field holds at most 13 digits
-    for (std::size_t i = 0; i < *dot; ++i)
+    for (std::size_t i = 0; i < dot; ++i)
         whole = whole * 10 + digitValue(text[i]);
     Number n{.value = static_cast<double>(whole)};
-    if (*dot < size)
-        n.value += fraction(text.data() + *dot + 1, text.data() + size) / 10;
+    if (dot < size)
+        n.value += fraction(text.data() + dot + 1, text.data() + size) / 10;
     return n;
+}
+
+DegreeParts degreeParts(const char* text, std::size_t size)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return {};
+    const std::size_t dot = plainDot(text, size);
+    if (dot == notPlain || dot > maxMicroWhole)
+        return {};
+    const std::size_t places = size - std::min(dot + 1, size);
+    if (places > maxMicroFraction)
+        return {};
+    return {.degrees = wholeDegrees(text, dot), .millionths = sixPlaces(text + dot + 1, places)};
 }
 
 std::uint32_t microdegrees(const char* text, std::size_t size)
 {
-    if constexpr (std::endian::native != std::endian::little)
-        return noMicrodegrees;
-    const auto dot = plainDot(text, size);
-    if (!dot || *dot > maxMicroWhole)
-        return noMicrodegrees;
-    const std::size_t places = size - std::min(*dot + 1, size);
-    if (places > maxMicroFraction)
-        return noMicrodegrees;
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < *dot; ++i)
-        value = value * 10 + digitValue(text[i]);
-    return value * 1'000'000 + sixPlaces(text + *dot + 1, places);
+    const DegreeParts parts = degreeParts(text, size);
+    return parts.degrees == noMicrodegrees ? noMicrodegrees : parts.degrees * 1'000'000 + parts.millionths;
 }
 
 std::optional<char> invalidCharacter(std::string_view str)
@@ -190,16 +219,4 @@ std::optional<char> invalidCharacter(std::string_view str)
     if (n.valid)
         return std::nullopt;
     return n.invalid;
-}
-
-std::optional<int> readDls(std::string_view text)
-{
-    if (text.empty() || !isDigit(text.front()))
-        return std::nullopt;
-    int value = 0;
-    for (std::size_t i = 0; i < text.size() && isDigit(text[i]) && value <= pdb::maxDls; ++i)
-        value = value * 10 + (text[i] - '0');
-    if (value > pdb::maxDls)
-        return std::nullopt;
-    return value;
 }

@@ -39,9 +39,29 @@ constexpr std::size_t maxMicroWhole = 3;
 constexpr std::size_t maxMicroFraction = 6;
 constexpr std::uint32_t noMicrodegrees = 0xFFFFFFFF;
 std::uint32_t microdegrees(const char* text, std::size_t size);
+// The same value as its whole degrees and its millionths of a degree, so
+// that a writer of its digits need not divide them apart again;
+// degrees is noMicrodegrees for any other text. Two numbers in one register.
+struct DegreeParts {
+    std::uint32_t degrees = noMicrodegrees;
+    std::uint32_t millionths = 0;
+};
+DegreeParts degreeParts(const char* text, std::size_t size);
 // The character parse stops at, or nothing when str is a valid number;
 // faster than parse, as it computes no value.
 std::optional<char> invalidCharacter(std::string_view str);
 
 // Reads a DLS number; nothing when it is above pdb::maxDls or does not start with a digit.
-std::optional<int> readDls(std::string_view text);
+// Inline, so that the optional stays in registers: a call returns it through
+// memory, and reading it back whole waits for the stores of its two parts.
+inline std::optional<int> readDls(std::string_view text)
+{
+    if (text.empty() || !(text.front() >= '0' && text.front() <= '9'))
+        return std::nullopt;
+    int value = 0;
+    for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= pdb::maxDls; ++i)
+        value = value * 10 + (text[i] - '0');
+    if (value > pdb::maxDls)
+        return std::nullopt;
+    return value;
+}

@@ -44,10 +44,10 @@ void checkNumber(Reader& r, Field field, std::string_view text)
         inputError(r, field, *invalid);
 }
 
-// A coordinate as read for its rewriting: its value in millionths of a
-// degree where the text gives one (see microdegrees), else its double.
+// A coordinate as read for its rewriting: its degrees and millionths where
+// the text gives them (see degreeParts), else its double.
 struct Coordinate {
-    std::uint32_t micro = noMicrodegrees;
+    DegreeParts micro;
     double value = invalidNumber;
 };
 
@@ -60,18 +60,18 @@ Coordinate readCoordinate(Reader& r, Field which, const CoordinateField& field, 
 {
     if (!r.decP)
         return {};
-    if (const std::uint32_t micro = microdegrees(text, size); micro != noMicrodegrees)
+    if (const DegreeParts micro = degreeParts(text, size); micro.degrees != noMicrodegrees)
         return {.micro = micro};
     const Number n = parseField(field, size);
     if (!n.valid)
         inputError(r, which, n.invalid);
-    return {.value = n.value};
+    return {.micro = {}, .value = n.value};
 }
 
 // Rewrites a coordinate field in degree-minute form, where readCoordinate gave a value.
 void convertCoordinate(CoordinateField& field, const Coordinate& c)
 {
-    if (c.micro != noMicrodegrees)
+    if (c.micro.degrees != noMicrodegrees)
         formatMicrodegrees(c.micro, field);
     else if (c.value > invalidNumber)
         formatDM(c.value, field);
