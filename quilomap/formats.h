@@ -22,10 +22,6 @@ std::optional<Format> formatNamed(std::string_view name);
 // .json, either case); nothing for any other.
 std::optional<Format> formatOfFile(std::string_view path);
 
-// The namespace of quilomap's own GPX element, which keeps what a GPX
-// waypoint has no place for.
-constexpr std::string_view gpxExtensionNamespace = "http://quilo.example.org/xmlns/gpx/1";
-
 // Gives the next place to write; false when there is none.
 using NextPlace = std::function<bool(Place&)>;
 // The places of a list, one a call.

@@ -1,8 +1,21 @@
 #include "formats.h"
+#include "gpxextension.h"
 #include "text.h"
 
 using text::Markup;
 using text::put;
+
+namespace {
+
+// An attribute's name and its value's opening quote, a space before them.
+char* attributeStart(char* p, std::string_view name)
+{
+    *p++ = ' ';
+    p = put(p, name);
+    return put(p, "=\"");
+}
+
+}  // namespace
 
 // GPX 1.1: a wpt a place, its children in the schema's order (ele, name,
 // extensions); quilomap's element in extensions keeps the zone fields and the
@@ -13,8 +26,10 @@ void writeGpx(std::ostream& out, const NextPlace& next, std::string_view creator
     char* p = chunks.cursor();
     p = put(p, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"");
     p = text::appendEscaped(p, creator, Markup::xmlAttribute);
-    p = put(p, "\" xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:quilo=\"");
-    p = put(p, gpxExtensionNamespace);
+    p = put(p, "\" xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:");
+    p = put(p, gpxextension::prefix);
+    p = put(p, "=\"");
+    p = put(p, gpxextension::namespaceUri);
     p = chunks.next(put(p, "\">\n"));
     for (Place place; next(place);) {
         p = put(p, "<wpt lat=\"");
@@ -29,13 +44,17 @@ void writeGpx(std::ostream& out, const NextPlace& next, std::string_view creator
         }
         p = put(p, "  <name>");
         p = text::appendEscaped(p, place.name(), Markup::xmlText);
-        p = put(p, "</name>\n  <extensions>\n    <quilo:place gmtOffset=\"");
+        p = put(p, "</name>\n  <extensions>\n    <");
+        p = put(p, gpxextension::prefix);
+        p = put(p, ":");
+        p = put(p, gpxextension::element);
+        p = attributeStart(p, gpxextension::gmtOffset);
         p = text::appendEscaped(p, place.gmt(), Markup::xmlAttribute);
-        p = put(p, "\" gmtDirection=\"");
+        p = attributeStart(put(p, "\""), gpxextension::gmtDirection);
         *p++ = place.gmtDirection;
-        p = put(p, "\" dls=\"");
+        p = attributeStart(put(p, "\""), gpxextension::dls);
         *p++ = static_cast<char>('0' + place.dls);
-        p = put(p, "\" elevation=\"");
+        p = attributeStart(put(p, "\""), gpxextension::elevation);
         p = text::appendEscaped(p, place.elevationText(), Markup::xmlAttribute);
         p = chunks.next(put(p, "\"/>\n  </extensions>\n</wpt>\n"));
     }

@@ -2,6 +2,7 @@
 // the numbers read from them.
 #pragma once
 
+#include "elevation.h"
 #include "pdb.h"
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 // Coordinates in billionths of a degree: nine decimals, enough that the
 // degree-minute text of the value, six decimals of minutes, comes back the same.
 constexpr std::int64_t nanodegreesPerDegree = 1'000'000'000;
-constexpr std::int64_t millimetresPerMetre = 1000;
 
 struct Place {
     // The record the place is read from, which must outlive it; its texts
@@ -46,8 +46,3 @@ std::int64_t nanodegreesOf(double degrees);
 // the number reader's double lies within a ten-thousandth of one of it.
 constexpr std::int64_t notDegreeMinutes = -1;
 std::int64_t degreeMinuteNanodegrees(std::string_view text);
-
-// The elevation in millimetres from an elevation text: a number, signed or
-// not, with a fraction or not, then "m", "ft" or "feet" (either case) or no
-// unit (metres), white space around any of them; nothing for any other text.
-std::optional<std::int64_t> elevationOf(std::string_view text);

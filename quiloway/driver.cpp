@@ -3,6 +3,7 @@
 #include "charset.h"
 #include "console.h"
 #include "gpx/scanner.h"
+#include "gpx/zonetriple.h"
 #include "outputfile.h"
 
 #include <fstream>
@@ -26,6 +27,7 @@ constexpr std::string_view askCsv = "\nEnter the name of the Quilo CSV file (cas
 constexpr std::string_view askGmt = "\nEnter optional GMT triple (GMT offset,E/W,DLS number e.g 5,W,4): ";
 constexpr std::string_view csvRequired = "CSV output file name required!";
 constexpr std::string_view gmtTooLong = "Error: GMT triple longer than 99 characters: ";
+constexpr std::string_view gmtRefused = "Error: GMT triple refused, ";
 
 struct Job {
     std::string gpxFile;
@@ -92,6 +94,9 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
     if (job.gmt.size() > maxGmtTriple)
         return console::fail(err, gmtTooLong, job.gmt);
+    // A triple quilopack would refuse on every line is refused before anything is written.
+    if (const std::string_view fault = zoneTripleFault(job.gmt); !fault.empty())
+        return console::fail(err, std::string(gmtRefused) + std::string(fault) + ": ", job.gmt);
     out.flush();  // all that comes before the conversion, which may take long
     return convert(job, inFile, err);
 }

@@ -450,6 +450,34 @@ TEST(quiloway, HugeLineValueCutAndReadOn)
     EXPECT_EQ(dir.read("out.csv"), std::string(17, 'x') + ",1,N,2,E,5 m,0,W,0\nNext,3,N,4,E,,0,W,0\n");
 }
 
+// ---- more waypoints than one database holds
+
+// quiloway writes every line and warns with the limit; quilopack then refuses
+// the file with the same limit, and at the limit both take it.
+TEST(quiloway, MoreWaypointsThanADatabaseHoldsWrittenWithAWarning)
+{
+    TempDir dir;
+    const std::string waypoint = "<wpt lat=\"1\" lon=\"2\"><desc>P</desc></wpt>\n";
+    for (const std::size_t waypoints : {pdb::maxLocations, pdb::maxLocations + 1}) {
+        SCOPED_TRACE(std::to_string(waypoints) + " waypoints");
+        dir.write("in.gpx", gpxFile(repeated(waypoint, static_cast<int>(waypoints))));
+        const auto way = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
+        EXPECT_EQ(way.status, 0);
+        EXPECT_EQ(countOf(dir.read("out.csv"), "P,1,N,2,E,,0,W,0\n"), waypoints);
+        const auto pack = testutil::run(QUILOPACK_BIN, {"out", "Places"}, dir.path());
+        if (waypoints == pdb::maxLocations) {
+            EXPECT_EQ(way.err, "");
+            EXPECT_EQ(pack.status, 0) << pack.err;
+            continue;
+        }
+        EXPECT_EQ(way.err,
+                  "Warning: 65533 waypoints written, more than one database holds (at most 65532): "
+                  "quilopack refuses the file as it stands\n");
+        EXPECT_EQ(pack.status, 1);
+        EXPECT_EQ(pack.err, "Error: too many locations for one database: 65533 (at most 65532)\n");
+    }
+}
+
 // ---- NUL bytes: a NUL ends the text of its line for quilopack; quiloway
 // leaves it out of a field, and it never changes a line number
 

@@ -391,7 +391,8 @@ RoundTrip roundTrip(const TempDir& dir, const std::string& database)
 }
 
 // The same names, positions within a millionth of a degree, and the same
-// degree-minute text where the database held quilopack's own.
+// zone fields and elevation text: quiloway takes them from quilomap's
+// extension, not from the triple on its command line.
 void expectSamePlaces(const RoundTrip& trip)
 {
     ASSERT_EQ(trip.after.size(), trip.before.size());
@@ -401,10 +402,15 @@ void expectSamePlaces(const RoundTrip& trip)
         const auto& b = trip.after[i];
         const bool same = pdb::fieldText(a.name) == pdb::fieldText(b.name) &&
                           std::fabs(signedDegrees(a.lat, a.latns) - signedDegrees(b.lat, b.latns)) <= 1e-6 &&
-                          std::fabs(signedDegrees(a.lon, a.lonew) - signedDegrees(b.lon, b.lonew)) <= 1e-6;
+                          std::fabs(signedDegrees(a.lon, a.lonew) - signedDegrees(b.lon, b.lonew)) <= 1e-6 &&
+                          pdb::fieldText(a.gmt) == pdb::fieldText(b.gmt) && a.gmtew == b.gmtew && a.dls == b.dls &&
+                          pdb::fieldText(a.elev) == pdb::fieldText(b.elev);
         EXPECT_TRUE(same) << "place " << i + 1 << ": " << pdb::fieldText(a.name) << " " << pdb::fieldText(a.lat) << " "
-                          << pdb::fieldText(a.lon) << " came back as " << pdb::fieldText(b.name) << " "
-                          << pdb::fieldText(b.lat) << " " << pdb::fieldText(b.lon);
+                          << pdb::fieldText(a.lon) << " " << pdb::fieldText(a.elev) << " " << pdb::fieldText(a.gmt)
+                          << " " << int{a.gmtew} << " " << int{a.dls} << " came back as " << pdb::fieldText(b.name)
+                          << " " << pdb::fieldText(b.lat) << " " << pdb::fieldText(b.lon) << " "
+                          << pdb::fieldText(b.elev) << " " << pdb::fieldText(b.gmt) << " " << int{b.gmtew} << " "
+                          << int{b.dls};
         failures += same ? 0 : 1;
     }
 }
@@ -421,26 +427,18 @@ TEST(quilomapRun, RoundTripOfAFullDatabase)
     expectSamePlaces(roundTrip(dir, maprecords::database(generatedPlaces(pdb::maxLocations))));
 }
 
-// What the round trip gives back once quiloway reads quilomap's extension:
-// the zone fields and the elevation text as stored, where today it takes the
-// triple from its command line and writes the elevation as "<ele> m".
+// Elevations in feet and free text, offsets with a fraction or minutes, and
+// every DLS number and direction come back as stored.
 TEST(quilomapRun, RoundTripKeepsZoneFieldsAndElevationText)
 {
-    GTEST_SKIP() << "quiloway does not read quilomap's GPX extension yet: enable with that read-back";
     TempDir dir;
     std::vector<Fields> places = generatedPlaces(1000);
     places.push_back({"Feet", "1", 'N', "2", 'E', "57 ft", "5.5", 'E', 3});
     places.push_back({"Free", "1", 'N', "2", 'E', "hilltop", "12:30", 'W', 6});
-    const RoundTrip trip = roundTrip(dir, maprecords::database(places));
-    ASSERT_EQ(trip.after.size(), trip.before.size());
-    for (std::size_t i = 0; i < trip.before.size(); ++i) {
-        const auto& a = trip.before[i];
-        const auto& b = trip.after[i];
-        EXPECT_EQ(pdb::fieldText(a.gmt), pdb::fieldText(b.gmt)) << i;
-        EXPECT_EQ(a.gmtew, b.gmtew) << i;
-        EXPECT_EQ(a.dls, b.dls) << i;
-        EXPECT_EQ(pdb::fieldText(a.elev), pdb::fieldText(b.elev)) << i;
-    }
+    places.push_back({"No elevation", "1", 'N', "2", 'E', "", "0", 'W', 0});
+    places.push_back({"Decimal", "1", 'N', "2", 'E', "-12.5", "1", 'E', 5});
+    places.push_back({"Markup", "1", 'N', "2", 'E', "<5> & \"m\"", "3", 'W', 1});
+    expectSamePlaces(roundTrip(dir, maprecords::database(places)));
 }
 
 // ---- inputs read, not mapped

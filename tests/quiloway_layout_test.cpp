@@ -1,5 +1,6 @@
 // quiloway reads the same waypoints from GPX laid out in any way XML allows,
 // and finds what expat finds in generated GPX of many layouts.
+#include "csv_check.h"
 #include "gpx/scanner.h"
 #include "gpx_reference.h"
 #include "testutil.h"
@@ -52,6 +53,7 @@ TEST_P(LayoutTest, SameCsv)
         EXPECT_EQ(s.csv, expected);
         EXPECT_EQ(s.err, "");
         EXPECT_TRUE(s.result.ok());
+        EXPECT_EQ(quilopackErrors(s.csv), "");
     }
     const ReferenceResult reference = referenceWaypoints(GetParam().gpx, "0,W,0");
     EXPECT_TRUE(reference.wellFormed);
@@ -316,6 +318,8 @@ TEST(quilowayExpat, SameWaypointsAsExpat)
             ASSERT_EQ(s.result.skipped, reference.skipped) << "seed " << seed << ":\n" << gpx;
             ASSERT_FALSE(s.result.unfinished) << "seed " << seed << ":\n" << s.err << gpx;
         }
+        // With waypoints skipped the run ends with status 1; the lines written are still taken.
+        EXPECT_EQ(quilopackErrors(reference.csv), "") << "seed " << seed << ":\n" << gpx;
     }
     EXPECT_GT(compared, 1900);
 }
@@ -402,10 +406,11 @@ TEST(quilowayBlocks, WaypointTagsNearTheCommonLayout)
         const Scan s = scan(gpx, blockSize);
         EXPECT_EQ(s.csv,
                   ",1,N,2,E,,0,W,0\nB,3,N,4,E,,0,W,0\n,5,N,6,E,,0,W,0\n,7,N,8,E,,0,W,0\n,11,N,10,E,,0,W,0\n"
-                  ",1.5e,N,14,E,,0,W,0\n,17,N,18,E,,0,W,0\nD,20,N,21,E,,0,W,0\nE,22,N,23,E,,0,W,0\n"
+                  ",17,N,18,E,,0,W,0\nD,20,N,21,E,,0,W,0\nE,22,N,23,E,,0,W,0\n"
                   ",24,N,25,E,,0,W,0\n")
             << "block size " << blockSize;
         EXPECT_EQ(s.err,
+                  "Error: waypoint skipped, lat not a decimal number at line 5: <wpt lat=\"1.5e\" lon=\"14\">\n"
                   "Error: waypoint skipped, no usable lat or lon at line 6: <wpt lat=\"\" lon=\"15\">\n"
                   "Error: waypoint skipped, no usable lat or lon at line 7: <wpt lat=\"-\" lon=\"16\">\n")
             << "block size " << blockSize;

@@ -1,10 +1,14 @@
+#include "csv_check.h"
 #include "driver.h"
 #include "gpx/scanner.h"
+#include "gpx_reference.h"
+#include "pdb.h"
 #include "testutil.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -65,6 +69,11 @@ TEST_P(ScannerTest, Lines)
         EXPECT_EQ(s.csv, GetParam().csv);
         EXPECT_EQ(s.err, "");
         EXPECT_TRUE(s.result.ok());
+        EXPECT_EQ(quilopackErrors(s.csv), "");
+    }
+    // expat's reading agrees wherever it reads the file.
+    if (const ReferenceResult reference = referenceWaypoints(GetParam().gpx, "0,W,0"); reference.comparable) {
+        EXPECT_EQ(reference.csv, GetParam().csv);
     }
 }
 
@@ -128,11 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
                  .gpx = gpx("<wpt lat=\"1\" lon=\"2\">\n<desc>Kept</desc>\n<ele>5</ele></wpt>\n"
                             "<wpt lat=\"3\" lon=\"4\">\n<desc>Own</desc></wpt>\n"),
                  .csv = "Kept,1,N,2,E,5 m,0,W,0\nOwn,3,N,4,E,,0,W,0\n"},
-        ScanCase{.name = "route track and metadata ignored",
-                 .gpx = gpx("<metadata>\n<desc>File</desc>\n</metadata>\n<rte>\n<rtept lat=\"5\" lon=\"6\">\n"
-                            "<desc>Route</desc>\n</rtept>\n</rte>\n<trk><trkseg>\n<trkpt lat=\"7\" lon=\"8\">\n"
-                            "<ele>9</ele>\n</trkpt>\n</trkseg></trk>\n"),
-                 .csv = ""},
         ScanCase{.name = "last desc and ele taken",
                  .gpx = gpx(waypoint("1", "2", "<desc>One</desc>\n<ele>1</ele>\n<desc>Two</desc>\n<ele>2</ele>\n")),
                  .csv = "Two,1,N,2,E,2 m,0,W,0\n"},
@@ -152,9 +156,27 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{.name = "nine decimals west",
                  .gpx = gpx(waypoint("48.429000000", "-124.995996000", "")),
                  .csv = ",48.429000000,N,124.995996000,W,,0,W,0\n"},
+        ScanCase{.name = "decimal forms without digits on one side",
+                 .gpx = gpx(waypoint("12.", "-.5", "")),
+                 .csv = ",12.,N,.5,W,,0,W,0\n"},
+        ScanCase{.name = "the limits themselves",
+                 .gpx = gpx(waypoint("90", "-180.000", "") + waypoint("-90.0", "180", "")),
+                 .csv = ",90,N,180.000,W,,0,W,0\n,90.0,S,180,E,,0,W,0\n"},
+        ScanCase{.name = "leading zeros within the limits",
+                 .gpx = gpx(waypoint("0089.5", "-000179.9", "")),
+                 .csv = ",0089.5,N,000179.9,W,,0,W,0\n"},
+        ScanCase{.name = "a value of as many bytes as are kept",
+                 .gpx = gpx(waypoint("-1." + std::string(61, '0'), "2", "")),
+                 .csv = ",1.00000000000,S,2,E,,0,W,0\n"},
         ScanCase{.name = "unsigned value cut to 13",
                  .gpx = gpx(waypoint("-12.34567890123456", "123.45678901234", "")),
                  .csv = ",12.3456789012,S,123.456789012,E,,0,W,0\n"},
+        // Both cut by bytes where either is not UTF-8: quilopack reads the line a byte a character.
+        ScanCase{.name = "a name not UTF-8 beside an elevation that is",
+                 .gpx = gpx(waypoint("1", "2",
+                                     "<desc>Caf\xe9 de la Place du Port</desc>"
+                                     "<ele>\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94</ele>")),
+                 .csv = "Caf\xe9 de la Place,1,N,2,E,\xe5\xa1\x94\xe5\xa1\x94\xe5\xa1\x94\xe5 m,0,W,0\n"},
         ScanCase{.name = "long desc",
                  .gpx = gpx(waypoint("1", "2", longDesc)),
                  .csv = std::string(17, 'a') + ",1,N,2,E,,0,W,0\n"},
@@ -172,18 +194,173 @@ INSTANTIATE_TEST_SUITE_P(
                  .csv = ",1,N,2,E,,0,W,0\n"},
         ScanCase{.name = "no waypoint", .gpx = gpx(""), .csv = ""},
         ScanCase{.name = "empty file", .gpx = "", .csv = ""},
-        // A value's CR LF is one line end, and so one space.
-        ScanCase{.name = "crlf in a value", .gpx = gpx(waypoint("1\r\n2", "3", "")), .csv = ",1 2,N,3,E,,0,W,0\n"},
-        // A value longer than the bytes kept keeps its white space up to the cut.
-        ScanCase{.name = "spaces up to the cut of a long value",
-                 .gpx = gpx(waypoint("1" + std::string(70, ' ') + "2", "3", "")),
-                 .csv = ",1" + std::string(12, ' ') + ",N,3,E,,0,W,0\n"},
         // An internal subset ends at its ']', and a comment inside it only at "-->":
         // the gpx element in that comment is not read.
         ScanCase{.name = "doctype with a comment in its internal subset",
                  .gpx = "<!DOCTYPE gpx [ <!ENTITY a \"x\"> <!-- -> ]> <gpx>" + waypoint("9", "9", "") +
                         "</gpx> --> ]>\n" + gpx(waypoint("1", "2", "")),
                  .csv = ",1,N,2,E,,0,W,0\n"}),
+    testutil::byName);
+
+// ---- quilomap's extension read back
+
+const std::string quiloUri = "http://quilo.example.org/xmlns/gpx/1";
+// A GPX file as quilomap writes it, the extension's prefix declared on the root.
+std::string mapGpx(const std::string& waypoints)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"quilomap 1.0\" "
+           "xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:quilo=\"" +
+           quiloUri + "\">\n" + waypoints + "</gpx>\n";
+}
+// quilomap's element with these attribute values.
+std::string place(const std::string& gmt, const std::string& ew, const std::string& dls, const std::string& elev,
+                  const std::string& tag = "quilo:place")
+{
+    return "<" + tag + " gmtOffset=\"" + gmt + "\" gmtDirection=\"" + ew + "\" dls=\"" + dls + "\" elevation=\"" +
+           elev + "\"/>";
+}
+// A waypoint as quilomap writes it, its ele and its extensions' content given.
+std::string mapWaypoint(const std::string& ele, const std::string& extensions)
+{
+    return waypoint("38.8977", "-77.0365",
+                    (ele.empty() ? "" : "  <ele>" + ele + "</ele>\n") + "  <name>Home</name>\n  <extensions>\n    " +
+                        extensions + "\n  </extensions>\n");
+}
+const std::string home = "Home,38.8977,N,77.0365,W,";
+std::string repeated(const std::string& text, std::size_t times)
+{
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+// The Lines test over waypoints as quilomap writes them. The run's triple is
+// "0,W,0": a line that ends otherwise took the extension's.
+INSTANTIATE_TEST_SUITE_P(
+    quilomapExtension, ScannerTest,
+    ::testing::Values(
+        ScanCase{.name = "as quilomap writes it",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "W", "4", "17 m"))),
+                 .csv = home + "17 m,5,W,4\n"},
+        ScanCase{.name = "feet as stored while ele gives the same metres",
+                 .gpx = mapGpx(mapWaypoint("17.374", place("5.5", "E", "3", "57 ft"))),
+                 .csv = home + "57 ft,5.5,E,3\n"},
+        ScanCase{.name = "free text kept without an ele",
+                 .gpx = mapGpx(mapWaypoint("", place("12:30", "W", "6", "hilltop"))),
+                 .csv = home + "hilltop,12:30,W,6\n"},
+        ScanCase{.name = "empty elevation kept without an ele",
+                 .gpx = mapGpx(mapWaypoint("", place("0", "E", "0", ""))),
+                 .csv = home + ",0,E,0\n"},
+        ScanCase{.name = "an edited ele wins",
+                 .gpx = mapGpx(mapWaypoint("20", place("5", "W", "4", "17 m"))),
+                 .csv = home + "20 m,5,W,4\n"},
+        ScanCase{.name = "an ele added to free text wins",
+                 .gpx = mapGpx(mapWaypoint("3", place("5", "W", "4", "hilltop"))),
+                 .csv = home + "3 m,5,W,4\n"},
+        ScanCase{.name = "a removed ele empties the elevation",
+                 .gpx = mapGpx(mapWaypoint("", place("5", "W", "4", "17 m"))),
+                 .csv = home + ",5,W,4\n"},
+        ScanCase{.name = "references decoded",
+                 .gpx = mapGpx(mapWaypoint("", place("1", "E", "2", "&lt;5&gt; &amp; &quot;m&quot;"))),
+                 .csv = home + "<5> & \"m\",1,E,2\n"},
+        ScanCase{.name = "any prefix of the namespace",
+                 .gpx = mapGpx(mapWaypoint("17", "<q:place xmlns:q=\"" + quiloUri + "\" gmtOffset=\"2\" " +
+                                                     "gmtDirection=\"E\" dls=\"1\" elevation=\"17 m\"/>")),
+                 .csv = home + "17 m,2,E,1\n"},
+        ScanCase{.name = "as the default namespace of the element",
+                 .gpx = mapGpx(mapWaypoint("17", "<place xmlns=\"" + quiloUri + "\" gmtOffset=\"2\" " +
+                                                     "gmtDirection=\"E\" dls=\"1\" elevation=\"17 m\"/>")),
+                 .csv = home + "17 m,2,E,1\n"},
+        ScanCase{.name = "declared on the extensions element",
+                 .gpx = gpx(waypoint("38.8977", "-77.0365",
+                                     "<name>Home</name><extensions xmlns:z=\"" + quiloUri + "\">" +
+                                         place("3", "W", "2", "", "z:place") + "</extensions>")),
+                 .csv = home + ",3,W,2\n"},
+        ScanCase{.name = "a start tag and an end tag",
+                 .gpx = mapGpx(mapWaypoint("",
+                                           "<quilo:place gmtOffset=\"4\" gmtDirection=\"w\" dls=\"5\" "
+                                           "elevation=\"x\">\n</quilo:place>")),
+                 .csv = home + "x,4,W,5\n"},
+        ScanCase{.name = "beside other extensions",
+                 .gpx = mapGpx(mapWaypoint("17", "<o:x xmlns:o=\"urn:other\"><o:y>t</o:y></o:x>" +
+                                                     place("5", "W", "4", "17 m") + "<o:z xmlns:o=\"urn:other\"/>")),
+                 .csv = home + "17 m,5,W,4\n"},
+        ScanCase{.name = "other extensions only",
+                 .gpx = mapGpx(mapWaypoint("17", "<o:x xmlns:o=\"urn:other\"><o:y>t</o:y></o:x>")),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a declaration on a waypoint that closed itself ends with it",
+                 .gpx = mapGpx("<wpt lat=\"1\" lon=\"2\" xmlns:quilo=\"urn:x\"/>\n" +
+                               mapWaypoint("17", place("5", "W", "4", "17 m"))),
+                 .csv = ",1,N,2,E,,0,W,0\n" + home + "17 m,5,W,4\n"},
+        ScanCase{.name = "past many nested declarations, the root's again",
+                 .gpx = mapGpx(repeated("<a xmlns:quilo=\"urn:x\">", 3000) + repeated("</a>", 3000) +
+                               mapWaypoint("17", place("5", "W", "4", "17 m"))),
+                 .csv = home + "17 m,5,W,4\n"},
+        ScanCase{.name = "a desc holding markup beside the extension",
+                 .gpx = mapGpx(waypoint("38.8977", "-77.0365",
+                                        "<desc>Ho<b>m</b>e</desc><extensions>" + place("5", "W", "4", "") +
+                                            "</extensions>")),
+                 .csv = home + ",5,W,4\n"},
+        ScanCase{.name = "another namespace's place ignored",
+                 .gpx = mapGpx(mapWaypoint("17",
+                                           "<o:place xmlns:o=\"urn:other\" gmtOffset=\"5\" gmtDirection=\"W\" "
+                                           "dls=\"4\" elevation=\"17 m\"/>")),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "the prefix quilo bound elsewhere ignored",
+                 .gpx = gpx(mapWaypoint("17", place("5", "W", "4", "17 m", "quilo:place xmlns:quilo=\"urn:x\""))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "an undeclared prefix ignored",
+                 .gpx = gpx(mapWaypoint("17", place("5", "W", "4", "17 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a declaration out of scope ignored",
+                 .gpx = gpx(waypoint("38.8977", "-77.0365",
+                                     "<name>Home</name><extensions><a xmlns:quilo=\"" + quiloUri + "\"/>" +
+                                         place("5", "W", "4", "") + "</extensions>")),
+                 .csv = home + ",0,W,0\n"},
+        ScanCase{.name = "not inside the waypoint's own extensions",
+                 .gpx = mapGpx(mapWaypoint("17", "<x>" + place("5", "W", "4", "17 m") + "</x>") +
+                               waypoint("38.8977", "-77.0365",
+                                        "<name>Home</name><link><extensions>" + place("5", "W", "4", "") +
+                                            "</extensions></link>") +
+                               "<extensions>" + place("5", "W", "4", "") + "</extensions>" +
+                               waypoint("38.8977", "-77.0365", "<name>Home</name>" + place("5", "W", "4", ""))),
+                 .csv = home + "17 m,0,W,0\n" + home + ",0,W,0\n" + home + ",0,W,0\n"},
+        ScanCase{.name = "not carried to the next waypoint",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "W", "4", "17 m")) +
+                               waypoint("38.8977", "-77.0365", "<ele>17</ele><name>Home</name>")),
+                 .csv = home + "17 m,5,W,4\n" + home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a DLS past 6 ignored",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "W", "7", "17 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a DLS of two digits ignored",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "W", "04", "17 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a direction other than E or W ignored",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "N", "4", "17 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "an offset that is not a number ignored",
+                 .gpx = mapGpx(mapWaypoint("17", place("-5", "W", "4", "17 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "an offset longer than its field ignored",
+                 .gpx = mapGpx(mapWaypoint("17", place("123456", "W", "4", "17 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a comma in the elevation ignored",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "W", "4", "17,0 m"))),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "a line feed in the elevation ignored",
+                 .gpx = mapGpx(mapWaypoint("", place("5", "W", "4", "a&#10;b"))),
+                 .csv = home + ",0,W,0\n"},
+        ScanCase{.name = "an elevation longer than its field ignored",
+                 .gpx = mapGpx(mapWaypoint("", place("5", "W", "4", "12345678901234"))),
+                 .csv = home + ",0,W,0\n"},
+        ScanCase{.name = "a missing attribute ignored",
+                 .gpx = mapGpx(mapWaypoint("17", "<quilo:place gmtOffset=\"5\" gmtDirection=\"W\" dls=\"4\"/>")),
+                 .csv = home + "17 m,0,W,0\n"},
+        ScanCase{.name = "empty extensions",
+                 .gpx = mapGpx(waypoint("38.8977", "-77.0365", "<ele>17</ele><name>Home</name><extensions/>") +
+                               waypoint("38.8977", "-77.0365", "<name>Home</name><extensions> </extensions>")),
+                 .csv = home + "17 m,0,W,0\n" + home + ",0,W,0\n"}),
     testutil::byName);
 
 TEST(quilowayScanner, TripleEndsEveryLine)
@@ -212,6 +389,7 @@ TEST_P(TextTest, NameField)
         const Scan s = scan(gpx(waypoint("1", "2", GetParam().body)), "0,W,0", blockSize);
         EXPECT_EQ(s.csv, GetParam().field + ",1,N,2,E,,0,W,0\n");
         EXPECT_EQ(s.err, "");
+        EXPECT_EQ(quilopackErrors(s.csv), "");
     }
 }
 
@@ -276,9 +454,13 @@ INSTANTIATE_TEST_SUITE_P(
                  .body = "<desc xml:lang=\"en\">With attribute</desc>",
                  .field = "With attribute"},
         TextCase{.name = "text in the waypoint itself ignored", .body = "Loose <name>N</name> text", .field = "N"},
-        TextCase{.name = "bytes that are not UTF-8 fill no more than the room",
+        // quilopack reads a line that is not UTF-8 a byte a character.
+        TextCase{.name = "bytes that are not UTF-8 kept as many as a name holds",
                  .body = "<desc>A" + std::string(200, '\x80') + " B</desc>",
-                 .field = "A" + std::string(75, '\x80')}),
+                 .field = "A" + std::string(16, '\x80')},
+        TextCase{.name = "UTF-8 beside bytes that are not cut by bytes",
+                 .body = "<desc>\xe5\xa1\x94\xe5\xa1\x94 Caf\xe9 and more</desc>",
+                 .field = "\xe5\xa1\x94\xe5\xa1\x94 Caf\xe9 and m"}),
     testutil::byName);
 
 // ---- waypoints without usable coordinates
@@ -308,66 +490,181 @@ TEST_P(SkippedWaypointTest, ReportedAndOthersWritten)
 const std::string next = waypoint("3", "4", "<desc>Next</desc>\n");
 const std::string nextLine = "Next,3,N,4,E,,0,W,0\n";
 const std::string skipped = "Error: waypoint skipped, no usable lat or lon at line ";
+const std::string latNotDecimal = "Error: waypoint skipped, lat not a decimal number at line ";
+const std::string lonNotDecimal = "Error: waypoint skipped, lon not a decimal number at line ";
+const std::string latOutside = "Error: waypoint skipped, lat outside -90 to 90 at line ";
+const std::string lonOutside = "Error: waypoint skipped, lon outside -180 to 180 at line ";
+
+// A waypoint whose one value is not taken, then the next, which is.
+SkipCase badValue(const char* name, const std::string& lat, const std::string& lon, const std::string& message)
+{
+    const std::string tag = "<wpt lat=\"" + lat + "\" lon=\"" + lon + "\"/>";
+    return {.name = name,
+            .gpx = gpx(tag + "\n" + next),
+            .csv = nextLine,
+            .err = message + "3: " + tag.substr(0, 84) + "\n"};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     quiloway, SkippedWaypointTest,
-    ::testing::Values(SkipCase{.name = "lat missing",
-                               .gpx = gpx("<wpt lon=\"2\">\n<desc>Lost</desc>\n</wpt>\n" + next),
-                               .csv = nextLine,
-                               .err = skipped + "3: <wpt lon=\"2\">\n"},
-                      SkipCase{.name = "lon missing",
-                               .gpx = gpx("<wpt lat=\"1\">\n<desc>Lost</desc>\n</wpt>\n" + next),
-                               .csv = nextLine,
-                               .err = skipped + "3: <wpt lat=\"1\">\n"},
-                      SkipCase{.name = "no closing quote",
-                               .gpx = gpx("<wpt lat=\"1\" lon=\"2>\n<desc>Lost</desc>\n</wpt>\n" + next),
-                               .csv = nextLine,
-                               .err = skipped + "3: <wpt lat=\"1\" lon=\"2>\n"},
-                      SkipCase{.name = "empty value",
-                               .gpx = gpx("<wpt lat=\"\" lon=\"2\">\n</wpt>\n" + next),
-                               .csv = nextLine,
-                               .err = skipped + "3: <wpt lat=\"\" lon=\"2\">\n"},
-                      SkipCase{.name = "only white space",
-                               .gpx = gpx("<wpt lat=\" \" lon=\"2\">\n</wpt>\n" + next),
-                               .csv = nextLine,
-                               .err = skipped + "3: <wpt lat=\" \" lon=\"2\">\n"},
-                      SkipCase{.name = "only a sign",
-                               .gpx = gpx("<wpt lat=\"-\" lon=\"2\">\n</wpt>\n" + next),
-                               .csv = nextLine,
-                               .err = skipped + "3: <wpt lat=\"-\" lon=\"2\">\n"},
-                      SkipCase{.name = "a comma in the value",
-                               .gpx = gpx("<wpt lat=\"1,5\" lon=\"2\"/>\n" + next),
-                               .csv = nextLine,
-                               .err = skipped + "3: <wpt lat=\"1,5\" lon=\"2\"/>\n"},
-                      SkipCase{.name = "a line feed in the value",
-                               .gpx = gpx("<wpt lat=\"1&#10;5\" lon=\"2\"/>\n" + next),
-                               .csv = nextLine,
-                               .err = skipped + "3: <wpt lat=\"1&#10;5\" lon=\"2\"/>\n"},
-                      SkipCase{.name = "prefixed attribute",
-                               .gpx = gpx("<wpt x:lat=\"1\" lon=\"2\"/>\n" + next),
-                               .csv = nextLine,
-                               .err = skipped + "3: <wpt x:lat=\"1\" lon=\"2\"/>\n"},
-                      SkipCase{.name = "tag over several lines",
-                               .gpx = gpx("<wpt\n  lon=\"2\"\n  >\n</wpt>\n" + next),
-                               .csv = nextLine,
-                               .err = skipped + "3: <wpt lon=\"2\" >\n"},
-                      SkipCase{.name = "after a good waypoint",
-                               .gpx = gpx(whiteHouse + "<wpt lon=\"2\">\n</wpt>\n"),
-                               .csv = whiteHouseLine + "0,W,0\n",
-                               .err = skipped + "8: <wpt lon=\"2\">\n"},
-                      SkipCase{.name = "line counted past NUL bytes",
-                               .gpx = gpx(std::string("<!-- \0 -->\n\0\n", 13) + "<wpt lon=\"2\"/>\n"),
-                               .csv = "",
-                               .err = skipped + "5: <wpt lon=\"2\"/>\n"},
-                      SkipCase{.name = "CR line ends counted",
-                               .gpx = gpx("\r\r\n\r<wpt lon=\"2\"/>\n"),
-                               .csv = "",
-                               .err = skipped + "6: <wpt lon=\"2\"/>\n"},
-                      SkipCase{.name = "long tag shown cut",
-                               .gpx = gpx("<wpt lon=\"2\" " + std::string(100, 'x') + "=\"\"/>"),
-                               .csv = "",
-                               .err = skipped + "3: <wpt lon=\"2\" " + std::string(71, 'x') + "\n"}),
+    ::testing::Values(
+        SkipCase{.name = "lat missing",
+                 .gpx = gpx("<wpt lon=\"2\">\n<desc>Lost</desc>\n</wpt>\n" + next),
+                 .csv = nextLine,
+                 .err = skipped + "3: <wpt lon=\"2\">\n"},
+        SkipCase{.name = "lon missing",
+                 .gpx = gpx("<wpt lat=\"1\">\n<desc>Lost</desc>\n</wpt>\n" + next),
+                 .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\"1\">\n"},
+        SkipCase{.name = "no closing quote",
+                 .gpx = gpx("<wpt lat=\"1\" lon=\"2>\n<desc>Lost</desc>\n</wpt>\n" + next),
+                 .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\"1\" lon=\"2>\n"},
+        SkipCase{.name = "empty value",
+                 .gpx = gpx("<wpt lat=\"\" lon=\"2\">\n</wpt>\n" + next),
+                 .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\"\" lon=\"2\">\n"},
+        SkipCase{.name = "only white space",
+                 .gpx = gpx("<wpt lat=\" \" lon=\"2\">\n</wpt>\n" + next),
+                 .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\" \" lon=\"2\">\n"},
+        SkipCase{.name = "only a sign",
+                 .gpx = gpx("<wpt lat=\"-\" lon=\"2\">\n</wpt>\n" + next),
+                 .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\"-\" lon=\"2\">\n"},
+        SkipCase{.name = "a comma in the value",
+                 .gpx = gpx("<wpt lat=\"1,5\" lon=\"2\"/>\n" + next),
+                 .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\"1,5\" lon=\"2\"/>\n"},
+        SkipCase{.name = "a line feed in the value",
+                 .gpx = gpx("<wpt lat=\"1&#10;5\" lon=\"2\"/>\n" + next),
+                 .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\"1&#10;5\" lon=\"2\"/>\n"},
+        SkipCase{.name = "prefixed attribute",
+                 .gpx = gpx("<wpt x:lat=\"1\" lon=\"2\"/>\n" + next),
+                 .csv = nextLine,
+                 .err = skipped + "3: <wpt x:lat=\"1\" lon=\"2\"/>\n"},
+        SkipCase{.name = "tag over several lines",
+                 .gpx = gpx("<wpt\n  lon=\"2\"\n  >\n</wpt>\n" + next),
+                 .csv = nextLine,
+                 .err = skipped + "3: <wpt lon=\"2\" >\n"},
+        SkipCase{.name = "after a good waypoint",
+                 .gpx = gpx(whiteHouse + "<wpt lon=\"2\">\n</wpt>\n"),
+                 .csv = whiteHouseLine + "0,W,0\n",
+                 .err = skipped + "8: <wpt lon=\"2\">\n"},
+        SkipCase{.name = "line counted past NUL bytes",
+                 .gpx = gpx(std::string("<!-- \0 -->\n\0\n", 13) + "<wpt lon=\"2\"/>\n"),
+                 .csv = "",
+                 .err = skipped + "5: <wpt lon=\"2\"/>\n"},
+        SkipCase{.name = "CR line ends counted",
+                 .gpx = gpx("\r\r\n\r<wpt lon=\"2\"/>\n"),
+                 .csv = "",
+                 .err = skipped + "6: <wpt lon=\"2\"/>\n"},
+        badValue("letters", "abc", "2", latNotDecimal), badValue("an exponent", "1e5", "2", latNotDecimal),
+        badValue("an exponent in the lon", "1", "2E1", lonNotDecimal),
+        badValue("not a number", "NaN", "2", latNotDecimal), badValue("infinity", "1", "-Infinity", lonNotDecimal),
+        badValue("hexadecimal", "0x1A", "2", latNotDecimal), badValue("two points", "12.5.5", "2", latNotDecimal),
+        badValue("a point alone", ".", "2", latNotDecimal), badValue("two signs", "+-5", "2", latNotDecimal),
+        badValue("a sign after the digits", "5-", "2", latNotDecimal), badValue("lat past 90", "95", "2", latOutside),
+        badValue("lat just past -90", "-90.0000001", "2", latOutside),
+        badValue("lat of a thousand", "1000", "2", latOutside), badValue("lon past 180", "1", "200", lonOutside),
+        badValue("lon just past -180", "1", "-180.5", lonOutside),
+        badValue("lat reported before lon", "91", "abc", latOutside),
+        badValue("a value of more than the bytes kept", "1." + std::string(63, '0'), "2", latNotDecimal),
+        // A tag read whole in the block keeps the whole value: its length counts the same.
+        SkipCase{.name = "a long value in a waypoint with children",
+                 .gpx = gpx("<wpt lat=\"1." + std::string(63, '0') + "\" lon=\"2\"><ele>1</ele></wpt>\n" + next),
+                 .csv = nextLine,
+                 .err = latNotDecimal + "3: <wpt lat=\"1." + std::string(63, '0') + "\" lon=\"2\"\n"},
+        // A value's CR LF is one line end, and so one space, inside the number.
+        SkipCase{.name = "crlf in a value",
+                 .gpx = gpx("<wpt lat=\"1\r\n2\" lon=\"3\"/>\n" + next),
+                 .csv = nextLine,
+                 .err = latNotDecimal + "3: <wpt lat=\"1 2\" lon=\"3\"/>\n"},
+        SkipCase{.name = "spaces inside a long value",
+                 .gpx = gpx("<wpt lat=\"1" + std::string(70, ' ') + "2\" lon=\"3\"/>\n" + next),
+                 .csv = nextLine,
+                 .err = latNotDecimal + "3: <wpt lat=\"1 2\" lon=\"3\"/>\n"},
+        // A value that is also unusable as it was before keeps the message it had.
+        SkipCase{.name = "lat not a number and lon missing",
+                 .gpx = gpx("<wpt lat=\"abc\">\n</wpt>\n" + next),
+                 .csv = nextLine,
+                 .err = skipped + "3: <wpt lat=\"abc\">\n"},
+        SkipCase{.name = "long tag shown cut",
+                 .gpx = gpx("<wpt lon=\"2\" " + std::string(100, 'x') + "=\"\"/>"),
+                 .csv = "",
+                 .err = skipped + "3: <wpt lon=\"2\" " + std::string(71, 'x') + "\n"}),
     testutil::byName);
+
+// ---- warnings on a run that still ends well
+
+// The cases hold what SkipCase holds.
+class WarningTest : public ::testing::TestWithParam<SkipCase> {};
+
+TEST_P(WarningTest, ToldAndWritten)
+{
+    for (const std::size_t blockSize : blockSizes) {
+        SCOPED_TRACE("block size " + std::to_string(blockSize));
+        const Scan s = scan(GetParam().gpx, "0,W,0", blockSize);
+        EXPECT_EQ(s.csv, GetParam().csv);
+        EXPECT_EQ(s.err, GetParam().err);
+        EXPECT_TRUE(s.result.ok());
+    }
+}
+
+const std::string routePoint = "<rtept lat=\"5\" lon=\"6\">\n<desc>Route</desc>\n</rtept>\n";
+const std::string trackPoint = "<trkpt lat=\"7\" lon=\"8\">\n<ele>9</ele>\n</trkpt>\n";
+const std::string onlyPoints = "Warning: no waypoint in the GPX file, only ";
+
+INSTANTIATE_TEST_SUITE_P(
+    quiloway, WarningTest,
+    ::testing::Values(
+        SkipCase{.name = "route track and metadata ignored",
+                 .gpx = gpx("<metadata>\n<desc>File</desc>\n</metadata>\n<rte>\n" + routePoint +
+                            "</rte>\n<trk><trkseg>\n" + trackPoint + "</trkseg></trk>\n"),
+                 .csv = "",
+                 .err = onlyPoints + "1 route point and 1 track point: quiloway converts waypoints only\n"},
+        SkipCase{.name = "points counted in every route and segment",
+                 .gpx = gpx("<rte>" + routePoint + routePoint + "</rte><rte>" + routePoint + "</rte><trk><trkseg>" +
+                            trackPoint + "</trkseg><trkseg>" + trackPoint + trackPoint + "</trkseg></trk>"),
+                 .csv = "",
+                 .err = onlyPoints + "3 route points and 3 track points: quiloway converts waypoints only\n"},
+        SkipCase{.name = "a track alone",
+                 .gpx = gpx("<trk><trkseg>" + trackPoint + trackPoint + "</trkseg></trk>"),
+                 .csv = "",
+                 .err = onlyPoints + "2 track points: quiloway converts waypoints only\n"},
+        SkipCase{.name = "waypoints beside the routes",
+                 .gpx = gpx("<rte>" + routePoint + "</rte>" + waypoint("1", "2", "")),
+                 .csv = ",1,N,2,E,,0,W,0\n",
+                 .err = ""},
+        SkipCase{.name = "points outside a gpx root",
+                 .gpx = "<other><rte>" + routePoint + "</rte></other>",
+                 .csv = "",
+                 .err = ""},
+        SkipCase{.name = "points that are not children of a route or segment",
+                 .gpx = gpx("<extensions><x><rtept lat=\"1\" lon=\"2\"/></x></extensions>" + routePoint),
+                 .csv = "",
+                 .err = ""}),
+    testutil::byName);
+
+// quilopack refuses a file of more lines than a database holds: the lines
+// are all written, and the run says so.
+TEST(quilowayScanner, MoreWaypointsThanADatabaseHolds)
+{
+    std::string waypoints;
+    for (std::size_t i = 0; i < pdb::maxLocations; ++i)
+        waypoints += "<wpt lat=\"1\" lon=\"2\"/>";
+    const Scan full = scan(gpx(waypoints));
+    EXPECT_EQ(full.result.written, pdb::maxLocations);
+    EXPECT_EQ(full.err, "");
+    const Scan over = scan(gpx(waypoints + "<wpt lat=\"3\" lon=\"4\"/>"));
+    EXPECT_TRUE(over.result.ok());
+    EXPECT_EQ(over.result.written, pdb::maxLocations + 1);
+    EXPECT_TRUE(over.csv.ends_with(",1,N,2,E,,0,W,0\n,3,N,4,E,,0,W,0\n"));
+    EXPECT_EQ(over.err,
+              "Warning: 65533 waypoints written, more than one database holds (at most 65532): "
+              "quilopack refuses the file as it stands\n");
+}
 
 // ---- input that ends too soon, and encodings
 
@@ -482,6 +779,7 @@ TEST_P(EncodingTest, ReadAsUtf8)
         const Scan s = scan(GetParam().gpx, "0,W,0", blockSize);
         EXPECT_EQ(s.csv, GetParam().csv);
         EXPECT_EQ(s.err, "");
+        EXPECT_EQ(quilopackErrors(s.csv), "");
     }
 }
 
@@ -593,6 +891,7 @@ TEST_P(DriverTest, Run)
 const std::string gpx96(96, 'g');
 const std::string csv95(95, 'c'), csv96(96, 'c');
 const std::string triple99(99, '5'), triple100(100, '5');
+const std::string refused = "Error: GMT triple refused, ";
 
 INSTANTIATE_TEST_SUITE_P(
     quiloway, DriverTest,
@@ -652,14 +951,110 @@ INSTANTIATE_TEST_SUITE_P(
                                  .err = "",
                                  .csvName = "out.csv",
                                  .csv = whiteHouseLine + "0,W,0\n"},
-                      DriverCase{.name = "short triple as typed",
+                      DriverCase{.name = "short triple refused",
                                  .args = {"in", "out", "w"},
+                                 .input = "",
+                                 .status = 1,
+                                 .out = banner,
+                                 .err = refused + "not three fields: W\n",
+                                 .csvName = "",
+                                 .csv = ""},
+                      DriverCase{.name = "empty triple refused",
+                                 .args = {"in", "out", ""},
+                                 .input = "",
+                                 .status = 1,
+                                 .out = banner,
+                                 .err = refused + "not three fields: \n",
+                                 .csvName = "",
+                                 .csv = ""},
+                      DriverCase{.name = "four fields refused",
+                                 .args = {"in", "out", "5,W,4,1"},
+                                 .input = "",
+                                 .status = 1,
+                                 .out = banner,
+                                 .err = refused + "not three fields: 5,W,4,1\n",
+                                 .csvName = "",
+                                 .csv = ""},
+                      DriverCase{.name = "unknown direction refused",
+                                 .args = {"in", "out", "25,Q,9"},
+                                 .input = "",
+                                 .status = 1,
+                                 .out = banner,
+                                 .err = refused + "the direction is not E or W: 25,Q,9\n",
+                                 .csvName = "",
+                                 .csv = ""},
+                      DriverCase{.name = "direction of two letters refused",
+                                 .args = {"in", "out", "5,WE,4"},
+                                 .input = "",
+                                 .status = 1,
+                                 .out = banner,
+                                 .err = refused + "the direction is not E or W: 5,WE,4\n",
+                                 .csvName = "",
+                                 .csv = ""},
+                      DriverCase{.name = "signed offset refused",
+                                 .args = {"in", "out", "-5,W,0"},
+                                 .input = "",
+                                 .status = 1,
+                                 .out = banner,
+                                 .err = refused + "the GMT offset is not hours such as 5, 5.5 or 5:30: -5,W,0\n",
+                                 .csvName = "",
+                                 .csv = ""},
+                      DriverCase{.name = "empty offset refused",
+                                 .args = {"in", "out", ",W,0"},
+                                 .input = "",
+                                 .status = 1,
+                                 .out = banner,
+                                 .err = refused + "the GMT offset is not hours such as 5, 5.5 or 5:30: ,W,0\n",
+                                 .csvName = "",
+                                 .csv = ""},
+                      DriverCase{.name = "offset longer than its field refused",
+                                 .args = {"in", "out", "10.255,e,0"},
+                                 .input = "",
+                                 .status = 1,
+                                 .out = banner,
+                                 .err = refused + "the GMT offset is longer than 5 characters: 10.255,E,0\n",
+                                 .csvName = "",
+                                 .csv = ""},
+                      DriverCase{.name = "dls past 6 refused",
+                                 .args = {"in", "out", "5,E,7"},
+                                 .input = "",
+                                 .status = 1,
+                                 .out = banner,
+                                 .err = refused + "the DLS number is not 0 to 6: 5,E,7\n",
+                                 .csvName = "",
+                                 .csv = ""},
+                      DriverCase{.name = "dls with more than digits refused",
+                                 .args = {"in", "out", "5,E,4 "},
+                                 .input = "",
+                                 .status = 1,
+                                 .out = banner,
+                                 .err = refused + "the DLS number is not 0 to 6: 5,E,4 \n",
+                                 .csvName = "",
+                                 .csv = ""},
+                      DriverCase{.name = "empty dls refused",
+                                 .args = {"in", "out", "5,E,"},
+                                 .input = "",
+                                 .status = 1,
+                                 .out = banner,
+                                 .err = refused + "the DLS number is not 0 to 6: 5,E,\n",
+                                 .csvName = "",
+                                 .csv = ""},
+                      DriverCase{.name = "offset in hours and minutes",
+                                 .args = {"in", "out", "12:30,e,6"},
                                  .input = "",
                                  .status = 0,
                                  .out = banner,
                                  .err = "",
                                  .csvName = "out.csv",
-                                 .csv = whiteHouseLine + "W\n"},
+                                 .csv = whiteHouseLine + "12:30,E,6\n"},
+                      DriverCase{.name = "offset with a fraction",
+                                 .args = {"in", "out", "5.5,w,0"},
+                                 .input = "",
+                                 .status = 0,
+                                 .out = banner,
+                                 .err = "",
+                                 .csvName = "out.csv",
+                                 .csv = whiteHouseLine + "5.5,W,0\n"},
                       DriverCase{.name = "output name with a dot kept",
                                  .args = {"in.gpx", "out.txt"},
                                  .input = "",
@@ -724,14 +1119,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  .err = "Error: GMT triple longer than 99 characters: " + triple100 + "\n",
                                  .csvName = "",
                                  .csv = ""},
-                      DriverCase{.name = "triple of 99 characters",
+                      DriverCase{.name = "triple of 99 characters judged",
                                  .args = {"in", "out", triple99},
                                  .input = "",
-                                 .status = 0,
+                                 .status = 1,
                                  .out = banner,
-                                 .err = "",
-                                 .csvName = "out.csv",
-                                 .csv = whiteHouseLine + triple99 + "\n"},
+                                 .err = refused + "not three fields: " + triple99 + "\n",
+                                 .csvName = "",
+                                 .csv = ""},
                       DriverCase{.name = "dialogue",
                                  .args = {},
                                  .input = "in\nout\n5,w,4\n",
@@ -748,14 +1143,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  .err = "",
                                  .csvName = "out.csv",
                                  .csv = whiteHouseLine + "0,W,0\n"},
-                      DriverCase{.name = "dialogue two-character triple",
+                      DriverCase{.name = "dialogue two-character triple refused",
                                  .args = {},
                                  .input = "in\nout\n5w\n",
-                                 .status = 0,
+                                 .status = 1,
                                  .out = dialogue,
-                                 .err = "",
-                                 .csvName = "out.csv",
-                                 .csv = whiteHouseLine + "5W\n"},
+                                 .err = refused + "not three fields: 5W\n",
+                                 .csvName = "",
+                                 .csv = ""},
+                      DriverCase{.name = "dialogue unusable triple refused",
+                                 .args = {},
+                                 .input = "in\nout\n25,q,9\n",
+                                 .status = 1,
+                                 .out = dialogue,
+                                 .err = refused + "the direction is not E or W: 25,Q,9\n",
+                                 .csvName = "",
+                                 .csv = ""},
                       DriverCase{.name = "dialogue empty output name",
                                  .args = {},
                                  .input = "in.gpx\n\n\n",
@@ -912,6 +1315,54 @@ TEST(quiloway, BundledExampleConverts)
     ASSERT_GT(waypoints, 0u);
     const std::string csv = convertAndBuild(dir, "in.gpx", waypoints);
     EXPECT_EQ(csv.find(",,"), std::string::npos) << "every bundled place has a name and an elevation:\n" << csv;
+}
+
+TEST(quiloway, RefusedTripleLeavesAnEarlierFile)
+{
+    testutil::TempDir dir;
+    dir.write("in.gpx", gpx(whiteHouse));
+    dir.write("out.csv", "old\n");
+    const auto r = testutil::run(QUILOWAY_BIN, {"in", "out", "5,E,7"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner);
+    EXPECT_EQ(r.err, "Error: GMT triple refused, the DLS number is not 0 to 6: 5,E,7\n");
+    EXPECT_EQ(dir.read("out.csv"), "old\n");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.gpx", "out.csv"}));
+}
+
+TEST(quiloway, RoutesOnlyToldWithAnEmptyFile)
+{
+    testutil::TempDir dir;
+    dir.write("in.gpx", gpx("<rte>" + routePoint + "</rte>"));
+    const auto r = testutil::run(QUILOWAY_BIN, {"in", "out"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, onlyPoints + "1 route point: quiloway converts waypoints only\n");
+    EXPECT_EQ(dir.read("out.csv"), "");
+}
+
+// Whatever quiloway writes with status 0 from any GPX file the tests and the
+// fuzzer hold, quilopack's CSV reader takes without an error, under every
+// triple the driver lets through.
+TEST(quilowayProperty, QuilopackTakesWhatIsWrittenFromEveryHeldFile)
+{
+    std::vector<fs::path> files;
+    for (const fs::path& dir : {fs::path(EXAMPLES_DIR), fs::path(FUZZ_CORPUS_DIR) / "gpx"})
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.is_regular_file() && (dir != fs::path(EXAMPLES_DIR) || entry.path().extension() == ".gpx"))
+                files.push_back(entry.path());
+    ASSERT_GT(files.size(), 500u);
+    std::size_t taken = 0;
+    for (const fs::path& file : files) {
+        const std::string gpx = testutil::readFile(file.string());
+        for (const std::string_view gmt : {"0,W,0", "12:30,E,6", "10.25,W,0"}) {
+            const Scan s = scan(gpx, gmt);
+            if (!s.result.ok())
+                continue;
+            ++taken;
+            EXPECT_EQ(quilopackErrors(s.csv), "") << file << ":\n" << s.csv;
+        }
+    }
+    EXPECT_GT(taken, 0u);
 }
 
 TEST(quiloway, UnreadableEncodingWritesNoFile)

@@ -11,7 +11,7 @@ struct ReferenceResult {
     bool wellFormed = false;  // expat read the whole file without an error
     bool comparable = false;  // well-formed, and without a DOCTYPE (whose entities and defaults quiloway does not read)
     std::string csv;
-    std::size_t skipped = 0;  // waypoints without a usable lat or lon
+    std::size_t skipped = 0;  // waypoints without a lat and a lon that are decimal numbers in range
 };
 
 ReferenceResult referenceWaypoints(std::string_view gpx, std::string_view gmt);

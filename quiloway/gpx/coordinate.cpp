@@ -18,23 +18,26 @@ std::string_view firstChars(std::string_view text, std::size_t maxChars)
 
 }  // namespace
 
-bool takeOtherCoordinate(const xml::AttributeValue& value, char positive, char negative, Coordinate& to)
+CoordinateFault takeOtherCoordinate(const xml::AttributeValue& value, char positive, char negative, unsigned limit,
+                                    Coordinate& to)
 {
     if (!value.present || !value.closed)
-        return false;
+        return CoordinateFault::unusable;
     std::string_view text = value.text();
     if (!value.moreText)
         while (!text.empty() && xml::isSpace(text.back()))
             text.remove_suffix(1);
     const char hemisphere = takeSign(text, positive, negative);
-    text = firstChars(text, pdb::maxCoordinate);
-    if (text.empty())
-        return false;
-    for (const char c : text)
+    const std::string_view kept = firstChars(text, pdb::maxCoordinate);
+    if (kept.empty())
+        return CoordinateFault::unusable;
+    for (const char c : kept)
         if (isLeftOut(c) || (xml::isSpace(c) && c != ' '))
-            return false;
-    std::memcpy(to.bytes.data(), text.data(), text.size());
-    to.size = text.size();
+            return CoordinateFault::unusable;
+    if (const CoordinateFault fault = decimalFault(text, value, limit); fault != CoordinateFault::none)
+        return fault;
+    std::memcpy(to.bytes.data(), kept.data(), kept.size());
+    to.size = kept.size();
     to.hemisphere = hemisphere;
-    return true;
+    return CoordinateFault::none;
 }

@@ -7,6 +7,7 @@
 #include "xml/attributes.h"
 #include "xml/bytecopy.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -46,10 +47,12 @@ public:
     }
 
 private:
-    // The longest line: name and elevation of up to 4 bytes a character, two
-    // coordinates cut from values of at most xml::AttributeValue::maxKept bytes,
-    // separators and hemispheres; the triple comes on top.
-    static constexpr std::size_t maxLine = 4 * (pdb::maxName + maxGpxElevation) + 2 * xml::AttributeValue::maxKept + 16;
+    // The longest line: name and elevation (an ele's text and " m", or the
+    // text as stored) of up to 4 bytes a character, two coordinates cut from
+    // values of at most xml::AttributeValue::maxKept bytes, separators and
+    // hemispheres; the triple comes on top.
+    static constexpr std::size_t maxLine =
+        4 * (pdb::maxName + std::max(maxGpxElevation + 2, pdb::maxElevation)) + 2 * xml::AttributeValue::maxKept + 16;
     std::string data_;
     std::size_t size_ = 0;
 };

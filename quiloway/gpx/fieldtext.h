@@ -36,6 +36,7 @@ public:
         chars_ = 0;
         space_ = false;
         full_ = false;
+        high_ = false;
         given_ = true;
     }
     void reset()
@@ -45,6 +46,8 @@ public:
     }
     // Whether an element gave the field its text since the last reset().
     bool given() const { return given_; }
+    // Whether the text holds a byte above ASCII, and so may not be UTF-8.
+    bool high() const { return high_; }
 
     void add(char c) override
     {
@@ -60,6 +63,7 @@ public:
                 return;
             push(' ');
         }
+        high_ = high_ || static_cast<unsigned char>(c) >= 0x80;
         const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
         if (!continuation && !take())
             return;
@@ -130,4 +134,5 @@ private:
     bool space_ = false;  // white space seen since the last character kept
     bool full_ = false;
     bool given_ = false;
+    bool high_ = false;
 };

@@ -1,11 +1,15 @@
 #include "scanner.h"
 
+#include "charset.h"
 #include "coordinate.h"
 #include "csvline.h"
+#include "extension.h"
 #include "fieldtext.h"
 #include "xml/blockreader.h"
 #include "xml/tokenizer.h"
+#include "zonetriple.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -14,6 +18,10 @@ namespace {
 constexpr std::string_view metres = " m";
 
 constexpr std::string_view noCoordinates = "Error: waypoint skipped, no usable lat or lon at line ";
+constexpr std::string_view skippedWaypoint = "Error: waypoint skipped, ";
+constexpr std::string_view atLine = " at line ";
+constexpr unsigned maxLatitude = 90;
+constexpr unsigned maxLongitude = 180;
 constexpr std::string_view refusedEncoding = "Error: cannot read a GPX file in the encoding ";
 constexpr std::string_view endsInside = "Error: the GPX file ends inside ";
 constexpr std::string_view begunAtLine = " begun at line ";
@@ -37,9 +45,45 @@ std::string_view unfinishedPart(xml::Unfinished u)
     return "";
 }
 
+// The words for a fault of a value that is otherwise usable.
+std::string_view faultText(CoordinateFault fault, bool lat)
+{
+    if (fault == CoordinateFault::notDecimal)
+        return lat ? "lat not a decimal number" : "lon not a decimal number";
+    return lat ? "lat outside -90 to 90" : "lon outside -180 to 180";
+}
+
+// The first n bytes of text, without a space the cut leaves at its end.
+std::string_view firstBytes(std::string_view text, std::size_t n)
+{
+    text = text.substr(0, n);
+    if (text.ends_with(' '))
+        text.remove_suffix(1);
+    return text;
+}
+
+// "1 route point", "2 track points".
+std::string counted(std::size_t n, std::string_view what)
+{
+    return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+}
+
+// "3 route points and 1 track point", or the one of them that is not none.
+std::string routeAndTrackPoints(std::size_t route, std::size_t track)
+{
+    if (track == 0)
+        return counted(route, "route point");
+    if (route == 0)
+        return counted(track, "track point");
+    return counted(route, "route point") + " and " + counted(track, "track point");
+}
+
 // Which of the children of a waypoint whose text is kept a child is, in the
 // order of Scanner::fields_; WholeElement::notWanted for any other. A lambda,
 // of a type of its own, so that the fast path makes its compares in line.
+// extensions counts as kept, though it gives no text, so that the fast path
+// shows where it is (see readWholeWaypoint).
+constexpr std::size_t extensionsChild = 3;
 constexpr auto keptChild = [](std::string_view name) -> std::size_t {
     if (xml::isName(name, "desc"))
         return 0;
@@ -47,13 +91,26 @@ constexpr auto keptChild = [](std::string_view name) -> std::size_t {
         return 1;
     if (xml::isName(name, "ele"))
         return 2;
+    if (xml::isName(name, "extensions"))
+        return extensionsChild;
     return xml::WholeElement::notWanted;
 };
+
+// The attributes start tags give: a waypoint's, which the fast path takes,
+// then those of quilomap's element.
+std::vector<std::string_view> attributeNames()
+{
+    std::vector<std::string_view> names{"lat", "lon"};
+    names.insert(names.end(), extensionAttributes.begin(), extensionAttributes.end());
+    return names;
+}
+constexpr std::size_t waypointAttributes = 2;
 
 class Scanner {
 public:
     Scanner(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err, std::size_t blockSize)
-        : reader_(gpx, blockSize), xml_(reader_, {"lat", "lon"}), csv_(csv), gmt_(gmt), err_(err), out_(gmt.size())
+        : reader_(gpx, blockSize), xml_(reader_, attributeNames(), waypointAttributes), csv_(csv), gmt_(gmt), err_(err),
+          out_(std::max({gmt.size(), PlaceExtension::maxTriple, maxZoneTriple}))
     {
     }
 
@@ -67,11 +124,13 @@ private:
     void openWaypoint();
     void closeWaypoint();
     void flush();
+    void warnings();
 
     xml::BlockReader reader_;
     xml::Tokenizer xml_;
     std::ostream& csv_;
     std::string_view gmt_;
+    std::string_view zone_;  // the triple of the waypoint in hand: gmt_, unless the waypoint gives its own
     std::ostream& err_;
     LineBuffer out_;
     ScanResult result_;
@@ -80,7 +139,10 @@ private:
     bool gpxRoot_ = false;
     std::size_t rootLine_ = 1;
     bool inWaypoint_ = false;
+    bool inExtensions_ = false;  // in the waypoint's own extensions child
     bool usable_ = false;
+    PlaceExtension extension_;
+    std::size_t routePoints_ = 0, trackPoints_ = 0;
     Coordinate lat_, lon_;
     FieldText desc_{pdb::maxName}, name_{pdb::maxName}, ele_{maxGpxElevation};
     const std::array<FieldText*, 3> fields_{&desc_, &name_, &ele_};
@@ -123,16 +185,41 @@ ScanResult Scanner::run()
         result_.unfinished = true;
     }
     flush();
+    if (!result_.readFailed)
+        warnings();
     return result_;
 }
 
-// A waypoint in its common layout, read in one go where it lies whole in the block.
+// What a run with status 0 would not tell: a file of routes or tracks alone,
+// and more lines than quilopack puts in one database.
+void Scanner::warnings()
+{
+    if (result_.written + result_.skipped == 0 && routePoints_ + trackPoints_ > 0)
+        err_ << "Warning: no waypoint in the GPX file, only " << routeAndTrackPoints(routePoints_, trackPoints_)
+             << ": quiloway converts waypoints only\n";
+    if (result_.written > pdb::maxLocations)
+        err_ << "Warning: " << result_.written << " waypoints written, more than one database holds (at most "
+             << pdb::maxLocations << "): quilopack refuses the file as it stands\n";
+}
+
+// A waypoint in its common layout, read in one go where it lies whole in the
+// block; one with a kept child that holds markup is read on the general path
+// from its content on, unless that child is extensions without quilomap's element.
 bool Scanner::readWholeWaypoint()
 {
     if (!xml_.readWhole(waypointTag_, keptChild, whole_))
         return false;
     openWaypoint();
     for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
+        if (text.markup && (text.wanted != extensionsChild || xml::mayHoldElement(text, gpxextension::element))) {
+            xml_.enterWhole();
+            ++depth_;
+            return true;
+        }
+    }
+    for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
+        if (text.wanted == extensionsChild)
+            continue;
         FieldText& field = *fields_[text.wanted];
         field.open();
         xml_.readWholeText(text, field);
@@ -146,7 +233,7 @@ bool Scanner::readWholeWaypoint()
 FieldText* Scanner::sinkFor(std::string_view child)
 {
     const std::size_t kept = keptChild(child);
-    return kept == xml::WholeElement::notWanted ? nullptr : fields_[kept];
+    return kept < fields_.size() ? fields_[kept] : nullptr;
 }
 
 void Scanner::startTag(const xml::Token& t)
@@ -157,11 +244,19 @@ void Scanner::startTag(const xml::Token& t)
             rootLine_ = xml_.tagLine();
     } else if (depth_ == 1 && gpxRoot_ && xml::isName(t.name, "wpt")) {
         openWaypoint();
+    } else if (gpxRoot_ &&
+               ((depth_ == 2 && xml::isName(t.name, "rtept")) || (depth_ == 3 && xml::isName(t.name, "trkpt")))) {
+        ++(depth_ == 2 ? routePoints_ : trackPoints_);
     } else if (depth_ == 2 && inWaypoint_) {
         FieldText* sink = sinkFor(t.name);
         if (sink)
             sink->open();
         xml_.setSink(sink);
+        inExtensions_ = xml::isName(t.name, "extensions");
+    } else if (depth_ == 3 && inExtensions_ && t.name == gpxextension::element &&
+               xml_.namespaceUri() == gpxextension::namespaceUri) {
+        const std::vector<xml::AttributeValue>& values = xml_.attributes();
+        extension_ = takeExtension(std::span(values).subspan(waypointAttributes));
     }
     ++depth_;
 }
@@ -180,18 +275,26 @@ void Scanner::endTag()
 void Scanner::openWaypoint()
 {
     inWaypoint_ = true;
+    inExtensions_ = false;
+    extension_.given = false;
     xml_.keepTagLine();
     desc_.reset();
     name_.reset();
     ele_.reset();
+    zone_ = gmt_;
     const std::vector<xml::AttributeValue>& values = xml_.attributes();
-    const bool lat = takeCoordinate(values[0], 'N', 'S', lat_);
-    const bool lon = takeCoordinate(values[1], 'E', 'W', lon_);
-    usable_ = lat && lon;
-    if (!usable_) {
-        err_ << noCoordinates << xml_.tagLine() << ": " << xml_.rawTag() << '\n';
-        ++result_.skipped;
-    }
+    const CoordinateFault lat = takeCoordinate(values[0], 'N', 'S', maxLatitude, lat_);
+    const CoordinateFault lon = takeCoordinate(values[1], 'E', 'W', maxLongitude, lon_);
+    usable_ = lat == CoordinateFault::none && lon == CoordinateFault::none;
+    if (usable_)
+        return;
+    ++result_.skipped;
+    if (lat == CoordinateFault::unusable || lon == CoordinateFault::unusable)
+        err_ << noCoordinates;
+    else
+        err_ << skippedWaypoint << faultText(lat != CoordinateFault::none ? lat : lon, lat != CoordinateFault::none)
+             << atLine;
+    err_ << xml_.tagLine() << ": " << xml_.rawTag() << '\n';
 }
 
 void Scanner::closeWaypoint()
@@ -201,10 +304,20 @@ void Scanner::closeWaypoint()
     if (!usable_)
         return;
     const std::string_view desc = desc_.value();
+    const FieldText& nameField = desc.empty() ? name_ : desc_;
+    std::string_view name = nameField.value();
+    std::string_view ele = ele_.value();
+    // quilopack reads a line that is not UTF-8 as bytes, a byte a character:
+    // such a name and elevation keep that many bytes, so that every field
+    // fits and the line stays one line for it.
+    if ((nameField.high() && !charset::isUtf8(name)) || (ele_.high() && !charset::isUtf8(ele))) {
+        name = firstBytes(name, pdb::maxName);
+        ele = firstBytes(ele, maxGpxElevation);
+    }
     LineBuffer::Line line = out_.lineStart();
     // The fields but the triple lie in the fields' and coordinates' own arrays.
     static_assert(FieldText::readable >= xml::paddedCopy && xml::AttributeValue::maxKept >= xml::paddedCopy);
-    line.putPadded(desc.empty() ? name_.value() : desc);
+    line.putPadded(name);
     line.put(',');
     line.putPadded(lat_.text());
     line.put(',');
@@ -214,12 +327,15 @@ void Scanner::closeWaypoint()
     line.put(',');
     line.put(lon_.hemisphere);
     line.put(',');
-    if (ele_.given()) {
-        line.putPadded(ele_.value());
+    const std::optional<std::string_view> given = ele_.given() ? std::optional<std::string_view>(ele) : std::nullopt;
+    if (keepsStoredElevation(extension_, given)) {
+        line.put(extension_.elevation);
+    } else if (given) {
+        line.putPadded(*given);
         line.put(metres);
     }
     line.put(',');
-    line.put(gmt_);
+    line.put(extension_.given ? std::string_view(extension_.triple) : zone_);
     line.put('\n');
     out_.lineEnd(line);
     ++result_.written;

@@ -26,6 +26,7 @@ struct ScanResult {
 };
 
 // Writes "name,lat,N/S,lon,E/W,elev,gmt" for each waypoint of gpx to csv;
-// messages go to err. The input is read in blocks of blockSize bytes.
+// messages go to err. gmt is a usable triple (see zoneTripleFault), as the
+// driver checks. The input is read in blocks of blockSize bytes.
 ScanResult scanWaypoints(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err,
                          std::size_t blockSize = 1 << 18);

@@ -52,7 +52,10 @@ struct AttributeValue {
 
 class Attributes {
 public:
-    explicit Attributes(std::vector<std::string_view> names) : names_(std::move(names)), values_(names_.size())
+    // wholeTag: how many of the names, the first ones, a start tag on the
+    // fast path holds (see findWholeElement).
+    Attributes(std::vector<std::string_view> names, std::size_t wholeTag)
+        : names_(std::move(names)), values_(names_.size()), wholeTag_(wholeTag)
     {
         for (std::size_t i = 0; i < names_.size(); ++i)
             written_.push_back(shortText(std::string(names_[i]) + '='));
@@ -62,6 +65,7 @@ public:
     Attributes& operator=(const Attributes&) = delete;
 
     std::size_t size() const { return names_.size(); }
+    std::size_t wholeTag() const { return wholeTag_; }
     // Each name followed by '=', as a start tag in its common layout writes it, in their order.
     const ShortText* written() const { return written_.data(); }
     // The value of the attribute of that name, or nullptr when it is not chosen.
@@ -86,6 +90,7 @@ private:
     std::vector<std::string_view> names_;
     std::vector<AttributeValue> values_;
     std::vector<ShortText> written_;
+    std::size_t wholeTag_;
 };
 
 }  // namespace xml

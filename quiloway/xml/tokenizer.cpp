@@ -9,14 +9,15 @@
 
 namespace xml {
 
-Tokenizer::Tokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames)
-    : in_(reader), attributes_(std::move(attributeNames))
+Tokenizer::Tokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames, std::size_t wholeTagAttributes)
+    : in_(reader), attributes_(std::move(attributeNames), wholeTagAttributes)
 {
 }
 
 const Token& Tokenizer::next()
 {
     Token& token = token_;
+    closeSelfClosed();
     if (!in_.started() && !in_.refill())
         return token = Token{};
     for (;;) {
@@ -30,6 +31,7 @@ const Token& Tokenizer::next()
         case '/':
             in_.advance();
             done = endTag(token);
+            namespaces_.close();
             break;
         case '!':
             in_.advance();
@@ -62,6 +64,7 @@ bool Tokenizer::readName(Name& name)
 {
     name.size = 0;
     name.prefixed = false;
+    name.prefixSize = 0;
     bool tooLong = false;
     bool any = false;
     while (in_.more()) {
@@ -83,6 +86,9 @@ bool Tokenizer::readName(Name& name)
         in_.advance();
         any = true;
         name.prefixed = true;
+        name.prefixKept = !tooLong;
+        std::copy_n(name.bytes.data(), name.size, name.prefix.data());
+        name.prefixSize = tooLong ? 0 : name.size;
         name.size = 0;
         tooLong = false;
     }
@@ -97,6 +103,7 @@ bool Tokenizer::startTag(Token& token)
     readName(tagName_);
     token = Token{TokenKind::startTag, tagName_.text(), false};
     attributes_.clear();
+    namespaces_.open();
     for (;;) {
         in_.skipSpaces();
         const int c = in_.peek();
@@ -116,6 +123,7 @@ bool Tokenizer::startTag(Token& token)
         if (in_.peek() == '>') {
             in_.advance();
             token.selfClosing = true;
+            closeSelfClosed_ = true;
             return true;
         }
     }
@@ -139,12 +147,27 @@ void Tokenizer::attribute()
     if (quote != '"' && quote != '\'')
         return;
     in_.advance();
+    if (isDeclaration(name)) {
+        AttributeValue uri;
+        readValue(uri, quote);
+        namespaces_.declare(name.prefixed ? name.text() : "", uri.moreText ? Namespaces::unkeptUri : uri.text());
+        return;
+    }
     AttributeValue* value = name.prefixed ? nullptr : attributes_.find(name.text());
     if (!value) {
         skipQuoted(in_, quote, true);
         return;
     }
     readValue(*value, quote);
+}
+
+// xmlns="uri" or xmlns:prefix="uri", a prefix that is kept.
+bool Tokenizer::isDeclaration(const Name& name) const
+{
+    constexpr std::string_view xmlns = "xmlns";
+    if (!name.prefixed)
+        return name.text() == xmlns;
+    return name.prefixKept && name.prefixText() == xmlns && name.size > 0;
 }
 
 // A chosen attribute's value after its opening quote.

@@ -16,6 +16,7 @@
 #include "bytes.h"
 #include "cursor.h"
 #include "markup.h"
+#include "namespaces.h"
 #include "sink.h"
 #include "text.h"
 #include "wholeelement.h"
@@ -48,8 +49,10 @@ bool isName(std::string_view name, const char (&literal)[N])
 
 class Tokenizer {
 public:
-    // attributeNames: the attributes whose values start tags give, in this order.
-    Tokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames);
+    // attributeNames: the attributes whose values start tags give, in this
+    // order; the fast path takes elements whose start tag holds exactly the
+    // first wholeTagAttributes of them (see findWholeElement).
+    Tokenizer(BlockReader& reader, std::vector<std::string_view> attributeNames, std::size_t wholeTagAttributes);
 
     // The next tag, or the end of the input; the token and its name are
     // valid until the next call.
@@ -61,6 +64,7 @@ public:
     template <class Which>
     bool readWhole(const ShortText& name, Which which, WholeElement& element)
     {
+        closeSelfClosed();
         if (sink_ || !findWholeElement(in_, attributes_, name, which, element))
             return false;
         in_.markTag(element.tag);
@@ -81,6 +85,9 @@ public:
             readText(in_, sink);
         }
     }
+    // Reads the element readWhole() found on the general path instead, from
+    // its content on: next() gives its children's tokens and its end tag.
+    void enterWhole() { namespaces_.open(); }
     // Past the end tag of that element, which becomes the last tag read.
     void readWholeEnd(const WholeElement& element)
     {
@@ -92,6 +99,15 @@ public:
     void setSink(TextSink* sink) { sink_ = sink; }
     // The values of the chosen attributes of the last start tag, in their order.
     const std::vector<AttributeValue>& attributes() const { return attributes_.all(); }
+    // The namespace URI of the last start tag's name, read on the general
+    // path: its prefix's, or the default namespace's; empty for none, and
+    // for a prefix longer than maxNameKept bytes.
+    std::string_view namespaceUri() const
+    {
+        if (tagName_.prefixed && !tagName_.prefixKept)
+            return {};
+        return namespaces_.uri(tagName_.prefixText());
+    }
 
     // The line on which the last tag began, and that tag as written (see Cursor).
     std::size_t tagLine() { return in_.tagLine(); }
@@ -103,13 +119,17 @@ public:
     std::size_t unfinishedLine() { return in_.tagLine(); }
 
 private:
-    // A name: its local part, kept when at most maxNameKept bytes.
+    // A name: its local part and its prefix, each kept when at most maxNameKept bytes.
     struct Name {
         std::array<char, maxNameKept> bytes{};
         std::size_t size = 0;
         bool prefixed = false;
+        bool prefixKept = false;
+        std::array<char, maxNameKept> prefix{};
+        std::size_t prefixSize = 0;
 
         std::string_view text() const { return {bytes.data(), size}; }
+        std::string_view prefixText() const { return {prefix.data(), prefixSize}; }
     };
 
     bool readName(Name& name);
@@ -117,9 +137,20 @@ private:
     void attribute();
     void readValue(AttributeValue& value, int quote);
     bool endTag(Token& token);
+    bool isDeclaration(const Name& name) const;
+    // The declarations of a tag that closed itself end once the tokenizer reads on.
+    void closeSelfClosed()
+    {
+        if (closeSelfClosed_) {
+            closeSelfClosed_ = false;
+            namespaces_.close();
+        }
+    }
 
     Cursor in_;
     Attributes attributes_;
+    Namespaces namespaces_;
+    bool closeSelfClosed_ = false;  // the last tag closed itself: its declarations end at the next
     TextSink* sink_ = nullptr;
     Token token_;
     Name tagName_;  // the name of the tag in hand, which token_ shows

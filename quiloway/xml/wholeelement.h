@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace xml {
 
@@ -22,7 +23,8 @@ struct WholeElement {
         std::size_t wanted;  // which of the wanted names the child has
         const char* from;    // its text [from, to) in the block
         const char* to;
-        bool plain;  // a plain run (see TextSink)
+        bool plain;   // a plain run (see TextSink)
+        bool markup;  // the child holds attributes or elements: [from, to) is all of it past its name
     };
     const char* tag = nullptr;      // the start tag
     const char* content = nullptr;  // past the start tag
@@ -37,20 +39,27 @@ struct WholeElement {
 // Finds the next element, text before it skipped, when the whole of it lies
 // in the block in this layout:
 //   <name a="v" b="v">  children  </name>
-// the start tag with exactly the chosen attributes, once each, in their
-// order, with plain values (see plainValueEnd) and no other white space; and
-// children "<child>text</child>" or "<child/>" whose text holds no markup,
-// or, for a child whose text is not wanted, an element of start tags with
-// quoted attributes and end tags. which(name), given a child's local name,
-// says which of the children wanted it is, or WholeElement::notWanted; it is
-// a template, so that the compare is made in line.
-// True, the attributes set and nothing read; the tokenizer then reads the
-// element from `element` (see Tokenizer::readWhole). Otherwise false, having
-// read nothing but the text before the element (though some attributes may
-// be set, which it sets again), and the general path, Tokenizer::next(),
-// reads it.
+// the start tag with exactly the first Attributes::wholeTag() of the chosen
+// attributes, once each, in their order (the others' values are left unset), with plain values (see plainValueEnd) and
+// no other white space; and children "<child>text</child>" or "<child/>" whose text holds no markup, or, for a child
+// whose text is not wanted, an element of start tags with quoted attributes and end tags. which(name), given a child's
+// local name, says which of the children wanted it is, or WholeElement::notWanted; it is a template, so that the
+// compare is made in line. True, the attributes set and nothing read; the tokenizer then reads the element from
+// `element` (see Tokenizer::readWhole). Otherwise false, having read nothing but the text before the element (though
+// some attributes may be set, which it sets again), and the general path, Tokenizer::next(), reads it.
 template <class Which>
 bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name, Which which, WholeElement& element);
+
+// Whether a wanted child that holds markup may hold an element of that
+// local name: its bytes hold the name after a '<' or a ':'.
+inline bool mayHoldElement(const WholeElement::Text& text, std::string_view localName)
+{
+    const std::string_view bytes(text.from, static_cast<std::size_t>(text.to - text.from));
+    for (std::size_t at = bytes.find(localName); at != std::string_view::npos; at = bytes.find(localName, at + 1))
+        if (at > 0 && (bytes[at - 1] == '<' || bytes[at - 1] == ':'))
+            return true;
+    return false;
+}
 
 namespace whole {
 
@@ -60,7 +69,7 @@ namespace whole {
 inline const char* startTagEnd(const char* tag, const ShortText& name, Attributes& attributes)
 {
     // Held here, as the stores below could change them as far as the compiler knows.
-    const std::size_t count = attributes.size();
+    const std::size_t count = attributes.wholeTag();
     const ShortText* const written = attributes.written();
     AttributeValue* const values = attributes.values();
     if (!name.at(tag + 1))
@@ -141,13 +150,20 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
             return false;
         if (*childName.end == '/' && childName.end[1] == '>') {
             if (sink)
-                element.texts[count++] = {wanted, nullptr, nullptr, true};
+                element.texts[count++] = {wanted, nullptr, nullptr, true, false};
             next = childName.end + 2;
             continue;
         }
-        // A child with attributes or elements inside is taken only when skipped.
+        // A child with attributes or elements inside is skipped; a wanted one
+        // is marked as holding markup, for the caller to read on the general path.
+        const auto skipped = [&] {
+            next = skipElement(childName.end, end);
+            if (next && sink)
+                element.texts[count++] = {wanted, childName.end, next, false, true};
+            return next != nullptr;
+        };
         if (*childName.end != '>') {
-            if (sink || !(next = skipElement(childName.end, end)))
+            if (!skipped())
                 return false;
             continue;
         }
@@ -160,7 +176,7 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
         if (childClose == end)
             return false;
         if (childClose[1] != '/') {
-            if (sink || !(next = skipElement(childName.end, end)))
+            if (!skipped())
                 return false;
             continue;
         }
@@ -168,7 +184,7 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
         if (next[-1] != '>')
             return false;
         if (sink)
-            element.texts[count++] = {wanted, text, childClose, plain};
+            element.texts[count++] = {wanted, text, childClose, plain, false};
     }
 }
 

@@ -1,0 +1,56 @@
+#include "extension.h"
+
+#include "elevation.h"
+#include "fieldtext.h"
+#include "number.h"
+
+#include <algorithm>
+
+namespace {
+
+// A value read whole, closed and not cut short.
+std::optional<std::string_view> wholeValue(const xml::AttributeValue& value)
+{
+    if (!value.present || !value.closed || value.moreText)
+        return std::nullopt;
+    return value.text();
+}
+
+// Text a CSV field carries as it stands, of at most maxChars characters.
+bool fitsField(std::string_view text, std::size_t maxChars)
+{
+    const auto characters = static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return characters <= maxChars && text.size() <= 4 * maxChars && std::none_of(text.begin(), text.end(), [](char c) {
+               return isLeftOut(c) || static_cast<unsigned char>(c) < 0x20;
+           });
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+PlaceExtension takeExtension(std::span<const xml::AttributeValue> values)
+{
+    PlaceExtension e;
+    const auto gmt = wholeValue(values[0]);
+    const auto direction = wholeValue(values[1]);
+    const auto dls = wholeValue(values[2]);
+    const auto elevation = wholeValue(values[3]);
+    if (!gmt || !direction || !dls || !elevation)
+        return e;
+    const char ew = direction->size() == 1 ? upper(direction->front()) : '\0';
+    const bool good = fitsField(*gmt, pdb::maxGmt) && !invalidCharacter(*gmt) && (ew == 'E' || ew == 'W') &&
+                      dls->size() == 1 && readDls(*dls) && fitsField(*elevation, pdb::maxElevation);
+    if (!good)
+        return e;
+    e.given = true;
+    e.triple.assign(*gmt).append(1, ',').append(1, ew).append(1, ',').append(*dls);
+    e.elevation.assign(*elevation);
+    return e;
+}
+
+bool keepsStoredElevation(const PlaceExtension& extension, std::optional<std::string_view> ele)
+{
+    return extension.given && (ele ? elevationOf(*ele) : std::nullopt) == elevationOf(extension.elevation);
+}
