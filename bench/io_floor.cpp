@@ -1,13 +1,11 @@
 // Reading and writing only: what quiloway and quilodump do with their files,
 // without looking at a byte of the input. It reads INPUT through an ifstream
 // in blocks of 256 KB, as the programs do, and writes OUTPUT_BYTES bytes of it
-// through an OutputFile (unnamed temporary file, sync, rename, directory
-// sync) in writes of 64 KB, spread over the input as a converter's output is.
-// Both buffers start on a page, as the programs' do, so every read and write
-// is page-aligned in memory and in the file.
-// It links the same C++ runtime as the programs, so their start-up is in it
-// too. bench/run times it beside cat: the part of a program's time that no
-// faster parser can take away.
+// (each block more than once where the output is the larger) through an OutputFile (unnamed temporary file, sync,
+// rename, directory sync) in writes of 64 KB, spread over the input as a converter's output is. Both buffers start on a
+// page, as the programs' do, so every read and write is page-aligned in memory and in the file. It links the same C++
+// runtime as the programs, so their start-up is in it too. bench/run times it beside cat: the part of a program's time
+// that no faster parser can take away.
 //
 // Usage: io_floor INPUT OUTPUT OUTPUT_BYTES
 #include "outputfile.h"
@@ -60,16 +58,17 @@ int main(int argc, char** argv)
     while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
         const auto n = static_cast<std::size_t>(in.gcount());
         readSoFar += n;
-        // The output's share of the input read so far, taken from this block.
+        // The output's share of the input read so far, taken from this block,
+        // and from it again where the output is larger than the input.
         const unsigned long long due = inputBytes == 0 ? outputBytes : outputBytes * readSoFar / inputBytes;
-        std::size_t share = static_cast<std::size_t>(std::min<unsigned long long>(due - written, n));
+        auto share = static_cast<std::size_t>(due - written);
         written += share;
-        for (const char* from = block.data(); share > 0;) {
-            const std::size_t part = std::min(share, pending.size() - held);
-            std::memcpy(pending.data() + held, from, part);
+        for (std::size_t at = 0; share > 0;) {
+            const std::size_t part = std::min({share, pending.size() - held, n - at});
+            std::memcpy(pending.data() + held, block.data() + at, part);
             held += part;
-            from += part;
             share -= part;
+            at = (at + part) % n;
             if (held == pending.size()) {
                 out.stream().write(pending.data(), static_cast<std::streamsize>(held));
                 held = 0;

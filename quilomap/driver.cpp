@@ -5,10 +5,12 @@
 #include "options.h"
 #include "outputfile.h"
 #include "place.h"
+#include "recordwindows.h"
 #include "sources.h"
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 #ifndef QUILO_VERSION
 #define QUILO_VERSION "unknown"
@@ -20,6 +22,9 @@ constexpr std::string_view program = "quilomap";
 constexpr std::string_view version = QUILO_VERSION;
 constexpr std::string_view standardInput = "standard input";
 constexpr int usageError = 2;
+// What is read first of a file that may be a database read in part: more
+// than its header, and little enough to be a few pages.
+constexpr std::size_t firstBytes = 1 << 16;
 
 constexpr std::string_view usage =
     "Usage: quilomap [-f gpx|kml|geojson] [-o FILE] FILE...\n"
@@ -48,11 +53,13 @@ struct Input {
     std::string_view name;  // as messages give it
     InputFile file;
     std::vector<pdb::LocationRecord> csvRecords;
-    std::span<const pdb::LocationRecord> records;
+    Records records;
 };
 
-// Reads every input, in order; false when any failed, every failure reported.
-bool readInputs(const Options& o, std::istream& in, std::vector<Input>& inputs, std::ostream& err)
+// Reads every input, in order; false when any failed, every failure
+// reported. With inPart, a database in a regular file is read only as far as
+// its first bytes, its records left where they lie.
+bool readInputs(const Options& o, bool inPart, std::istream& in, std::vector<Input>& inputs, std::ostream& err)
 {
     bool good = true;
     inputs.reserve(o.files.size());  // taken once: the places point into the inputs' records
@@ -65,12 +72,15 @@ bool readInputs(const Options& o, std::istream& in, std::vector<Input>& inputs, 
             good = false;
             continue;
         }
-        if (const int error = isStdin ? 0 : input.file.open(file); error != 0) {
+        int error = isStdin ? 0 : input.file.open(file, inPart ? firstBytes : std::string::npos);
+        if (error == 0 && kindOf(input.file.bytes()) != InputKind::database)
+            error = input.file.readRest();
+        if (error != 0) {
             fail(err, input.name, std::strerror(error));
             good = false;
             continue;
         }
-        if (!readInput(input.name, input.file.bytes(), input.csvRecords, input.records, err))
+        if (!readInput(input.name, input.file.bytes(), input.file.size(), input.csvRecords, input.records, err))
             good = false;
     }
     return good;
@@ -78,25 +88,66 @@ bool readInputs(const Options& o, std::istream& in, std::vector<Input>& inputs, 
 
 // The places of the inputs' records, in order, one a call. A record whose
 // position is wrong is reported with its input and its place among the
-// input's records, and good is cleared.
-NextPlace placesOf(const std::vector<Input>& inputs, std::ostream& err, bool& good)
-{
-    return [&inputs, &err, &good, f = std::size_t{0}, i = std::size_t{0}](Place& place) mutable {
-        for (; f < inputs.size(); ++f, i = 0) {
-            const Input& input = inputs[f];
-            while (i < input.records.size()) {
-                const pdb::LocationRecord& rec = input.records[i++];
+// input's records, and good is cleared; so is a database that cannot be read
+// to its end.
+class Places {
+public:
+    Places(const std::vector<Input>& inputs, std::ostream& err, bool& good) : inputs_(inputs), err_(err), good_(good) {}
+
+    bool operator()(Place& place)
+    {
+        for (;;) {
+            while (i_ < batch_.size()) {
+                const pdb::LocationRecord& rec = batch_[i_++];
+                ++number_;
                 if (const auto p = placeOf(rec)) {
                     place = *p;
                     return true;
                 }
-                fail(err, input.name, "place " + std::to_string(i) + ": " + placeError(rec));
-                good = false;
+                fail(err_, name_, "place " + std::to_string(number_) + ": " + placeError(rec));
+                good_ = false;
             }
+            if (!nextBatch())
+                return false;
         }
-        return false;
-    };
-}
+    }
+
+private:
+    // The next records: the next window of a database read in part, or the next input's.
+    bool nextBatch()
+    {
+        i_ = 0;
+        if (windows_) {
+            batch_ = windows_->next();
+            if (!batch_.empty())
+                return true;
+            if (const int error = windows_->failed(); error != 0) {
+                fail(err_, name_, error < 0 ? truncatedMessage() : std::strerror(error));
+                good_ = false;
+            }
+            windows_.reset();
+        }
+        if (next_ == inputs_.size())
+            return false;
+        const Input& input = inputs_[next_++];
+        name_ = input.name;
+        number_ = 0;
+        batch_ = input.records.held;
+        if (input.records.inFile())
+            windows_.emplace(input.file, input.records.offset, input.records.count);
+        return true;
+    }
+
+    const std::vector<Input>& inputs_;
+    std::ostream& err_;
+    bool& good_;
+    std::size_t next_ = 0;  // the input after the current one
+    std::string_view name_;
+    std::optional<RecordWindows> windows_;
+    std::span<const pdb::LocationRecord> batch_;
+    std::size_t i_ = 0;       // in batch_
+    std::size_t number_ = 0;  // of the record in its input, from 1
+};
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
@@ -121,8 +172,10 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
             if (file != "-" && isSameFile(file, *o.output))
                 return fail(err, *o.output, "is also an input file, which the map would replace");
 
+    // A map file is written as its places are checked, so its databases can
+    // be read a window at a time; standard output waits for every place.
     std::vector<Input> inputs;
-    if (!readInputs(o, in, inputs, err))
+    if (!readInputs(o, o.output.has_value(), in, inputs, err))
         return 1;
 
     const Format format = formatFor(o);
@@ -131,11 +184,12 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     if (!o.output) {
         // What goes to standard output cannot be taken back: every place is
         // checked before the first is written.
-        const NextPlace check = placesOf(inputs, err, good);
+        Places check(inputs, err, good);
         for (Place unused; check(unused);) {}
         if (!good)
             return 1;
-        writeMap(out, format, placesOf(inputs, err, good), creator);
+        Places places(inputs, err, good);
+        writeMap(out, format, std::ref(places), creator);
         return out.flush() ? 0 : fail(err, "standard output", "could not be written");
     }
     // A file is written as the places are checked, and left uncommitted, so
@@ -143,7 +197,8 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     OutputFile file(*o.output);
     if (!file.isOpen())
         return fail(err, *o.output, "could not be created");
-    writeMap(file.stream(), format, placesOf(inputs, err, good), creator);
+    Places places(inputs, err, good);
+    writeMap(file.stream(), format, std::ref(places), creator);
     if (!good)
         return 1;
     if (!file.commit())

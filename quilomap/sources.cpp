@@ -15,28 +15,43 @@ constexpr std::string_view databaseType = "Data";
 constexpr std::string_view databaseCreator = "QuLo";
 
 // A stream buffer that reads bytes where they lie, without a copy, and
-// moves to any position in them, as the database reader does.
+// moves to any position in them, as the database reader does. The bytes may
+// be the first of a larger file: its end is then at size, and a position
+// past the bytes is kept, with nothing to read there.
 class ViewBuffer : public std::streambuf {
 public:
-    explicit ViewBuffer(std::string_view bytes)
+    explicit ViewBuffer(std::string_view bytes, std::uint64_t size)
+        : size_(static_cast<off_type>(size)), past_(static_cast<off_type>(bytes.size()))
     {
         char* begin = const_cast<char*>(bytes.data());  // only ever read
         setg(begin, begin, begin + bytes.size());
     }
+    explicit ViewBuffer(std::string_view bytes) : ViewBuffer(bytes, bytes.size()) {}
 
 protected:
     pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode) override
     {
-        const off_type base = dir == std::ios::beg ? 0 : dir == std::ios::cur ? gptr() - eback() : egptr() - eback();
+        const off_type base = dir == std::ios::beg ? 0 : dir == std::ios::cur ? current() : size_;
         return seekpos(base + off, std::ios::in);
     }
     pos_type seekpos(pos_type pos, std::ios::openmode) override
     {
-        if (pos < 0 || pos > egptr() - eback())
+        if (pos < 0 || pos > size_)
             return pos_type(off_type(-1));
-        setg(eback(), eback() + static_cast<off_type>(pos), egptr());
+        const off_type held = egptr() - eback();
+        past_ = std::max(off_type(pos), held);
+        setg(eback(), eback() + std::min(off_type(pos), held), egptr());
         return pos;
     }
+
+private:
+    off_type current() const
+    {
+        const off_type held = egptr() - eback();
+        return past_ > held ? past_ : gptr() - eback();
+    }
+    off_type size_;
+    off_type past_;  // the position, where it lies past the bytes
 };
 
 bool fail(std::ostream& err, std::string_view name, std::string_view message)
@@ -53,23 +68,23 @@ std::string_view messageFor(DatabaseError error)
     case DatabaseError::startPastEnd:
         return "the location records start past the end of the file";
     case DatabaseError::truncated:
-        return "truncated: its last record is incomplete";
+        return truncatedMessage();
     default:
         return "could not be read";
     }
 }
 
-bool readDatabase(std::string_view name, std::string_view bytes, std::span<const pdb::LocationRecord>& records,
+bool readDatabase(std::string_view name, std::string_view bytes, std::uint64_t size, Records& records,
                   std::ostream& err)
 {
-    ViewBuffer view(bytes);
+    ViewBuffer view(bytes, size);
     std::istream db(&view);
     std::string storedName;
     RecordCount count;
     if (const DatabaseError error = findRecords(db, storedName, count); error != DatabaseError::none)
         return fail(err, name, messageFor(error));
     const auto start = static_cast<std::size_t>(db.tellg());
-    if ((bytes.size() - start) % pdb::recordSize != 0)
+    if ((size - start) % pdb::recordSize != 0)
         return fail(err, name, messageFor(DatabaseError::truncated));
     if (count.stated != count.held)
         return fail(err, name,
@@ -78,7 +93,10 @@ bool readDatabase(std::string_view name, std::string_view bytes, std::span<const
                         std::to_string(pdb::leadingRecords) + " leading records");
     // The records are read where they lie: a record is bytes only, aligned as bytes are.
     static_assert(alignof(pdb::LocationRecord) == 1);
-    records = {reinterpret_cast<const pdb::LocationRecord*>(bytes.data() + start), count.held};
+    records.offset = start;
+    records.count = count.held;
+    if (bytes.size() == size)
+        records.held = {reinterpret_cast<const pdb::LocationRecord*>(bytes.data() + start), count.held};
     return true;
 }
 
@@ -151,6 +169,8 @@ bool readCsv(std::string_view name, std::string_view bytes, std::vector<pdb::Loc
 
 }  // namespace
 
+std::string_view truncatedMessage() { return "truncated: its last record is incomplete"; }
+
 InputKind kindOf(std::string_view bytes)
 {
     constexpr std::size_t typeAt = offsetof(pdb::PDBHeader, type);
@@ -160,16 +180,17 @@ InputKind kindOf(std::string_view bytes)
     return bytes.find('\0') == std::string_view::npos ? InputKind::csv : InputKind::neither;
 }
 
-bool readInput(std::string_view name, std::string_view bytes, std::vector<pdb::LocationRecord>& csvRecords,
-               std::span<const pdb::LocationRecord>& records, std::ostream& err)
+bool readInput(std::string_view name, std::string_view bytes, std::uint64_t size,
+               std::vector<pdb::LocationRecord>& csvRecords, Records& records, std::ostream& err)
 {
     switch (kindOf(bytes)) {
     case InputKind::database:
-        return readDatabase(name, bytes, records, err);
+        return readDatabase(name, bytes, size, records, err);
     case InputKind::csv:
         if (!readCsv(name, bytes, csvRecords, err))
             return false;
-        records = csvRecords;
+        records.held = csvRecords;
+        records.count = csvRecords.size();
         return true;
     case InputKind::neither:
         break;

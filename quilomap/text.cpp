@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <limits>
 
 namespace text {
 
@@ -113,12 +114,19 @@ constexpr auto digitPairs = [] {
     return pairs;
 }();
 
+// The two digits of n, below 100.
+char* putPair(char* p, std::uint32_t n)
+{
+    std::memcpy(p, digitPairs.data() + 2 * n, 2);
+    return p + 2;
+}
+
 }  // namespace
 
 template <int Places>
 char* appendDecimal(char* p, std::int64_t value)
 {
-    static_assert(Places > 0 && Places < 19);
+    static_assert(Places > 0 && Places <= 9);
     constexpr std::uint64_t scale = [] {
         std::uint64_t s = 1;
         for (int i = 0; i < Places; ++i)
@@ -129,22 +137,43 @@ char* appendDecimal(char* p, std::int64_t value)
         *p++ = '-';
     const std::uint64_t size = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     // Divisions by constants: the compiler makes multiplications of them.
-    p = std::to_chars(p, p + maxDecimalBytes, size / scale).ptr;
-    std::uint64_t fraction = size % scale;
-    if (fraction == 0)
+    // Whole parts below 1000, as degrees and most elevations are, by pairs of digits.
+    constexpr std::uint32_t hundred = 100;
+    const std::uint64_t whole = size / scale;
+    if (whole < 10) {
+        *p++ = static_cast<char>('0' + whole);
+    } else if (whole < hundred) {
+        p = putPair(p, static_cast<std::uint32_t>(whole));
+    } else if (whole < 10 * hundred) {
+        *p++ = static_cast<char>('0' + whole / hundred);
+        p = putPair(p, static_cast<std::uint32_t>(whole % hundred));
+    } else {
+        p = std::to_chars(p, p + maxDecimalBytes, whole).ptr;
+    }
+    if (size % scale == 0)
         return p;
     *p++ = '.';
-    // Every place's digit, two at a time from the last, then the trailing
-    // zeros left off.
-    std::array<char, static_cast<std::size_t>(Places) + 1> digits{};
-    for (int i = Places; i > 1; i -= 2, fraction /= 100)
-        std::memcpy(digits.data() + i - 2, digitPairs.data() + 2 * (fraction % 100), 2);
-    if constexpr (Places % 2 == 1)
-        digits[0] = static_cast<char>('0' + fraction);
-    auto shown = static_cast<std::size_t>(Places);
-    while (digits[shown - 1] == '0')
-        --shown;
-    return put(p, std::string_view(digits.data(), shown));
+    // The fraction's zeros at the end left off in threes, as coordinates in
+    // whole millionths have them, then every digit left written where it
+    // goes, two at a time from the last, and the last zeros left off.
+    static_assert(scale <= std::numeric_limits<std::uint32_t>::max());
+    auto fraction = static_cast<std::uint32_t>(size % scale);
+    constexpr std::uint32_t thousand = 1000;
+    int places = Places;
+    while (places > 3 && fraction % thousand == 0) {
+        fraction /= thousand;
+        places -= 3;
+    }
+    char* const end = p + places;
+    char* at = end;
+    for (; at - p >= 2; at -= 2, fraction /= hundred)
+        putPair(at - 2, fraction % hundred);
+    if (at != p)
+        *p = static_cast<char>('0' + fraction);
+    char* last = end;
+    while (last[-1] == '0')
+        --last;
+    return last;
 }
 
 template char* appendDecimal<3>(char* p, std::int64_t value);

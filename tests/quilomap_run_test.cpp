@@ -468,6 +468,35 @@ TEST(quilomapRun, FifoAndStandardInputReadWhole)
     EXPECT_TRUE(testutil::sameBytes(fromFile.out, dir.read("map.gpx")));
 }
 
+// A map file's databases are read a window at a time, standard output's
+// whole: the two give the same bytes, in every format and for databases in
+// a row, with records split between windows, and a bad place far into a
+// file is reported by its place among all of that file's records.
+TEST(quilomapRun, DatabaseReadInWindowsGivesWhatWholeGives)
+{
+    TempDir dir;
+    std::vector<Fields> places = generatedPlaces(pdb::maxLocations);
+    dir.write("big.pdb", maprecords::database(places));
+    dir.write("small.pdb", maprecords::database({three[0]}));
+    for (const std::string format : {"gpx", "kml", "geojson"}) {
+        const std::vector<std::string> inputs{"big.pdb", "small.pdb", "big.pdb"};
+        std::vector<std::string> args{"-f", format};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        const auto whole = run(QUILOMAP_BIN, args, dir.path());
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        args.insert(args.begin(), {"-o", "map"});
+        const auto windows = run(QUILOMAP_BIN, args, dir.path());
+        EXPECT_EQ(windows.status, 0) << windows.err;
+        EXPECT_TRUE(testutil::sameBytes(whole.out, dir.read("map"))) << format;
+    }
+    places[60000].lat = "95:0.0";
+    dir.write("big.pdb", maprecords::database(places));
+    const auto bad = run(QUILOMAP_BIN, {"-o", "map.gpx", "small.pdb", "big.pdb"}, dir.path());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "quilomap: big.pdb: place 60001: the latitude '95:0.0' is past 90 degrees\n");
+    EXPECT_FALSE(dir.exists("map.gpx"));
+}
+
 // A database cut short by another process while quilomap reads it: whatever
 // the moment, a whole map or a message and no map, never a crash (a mapping
 // of the file ends the program with SIGBUS when its pages go).

@@ -9,6 +9,7 @@
 #include "options.h"
 #include "place.h"
 #include "testutil.h"
+#include "text.h"
 
 #include <expat.h>
 
@@ -451,6 +452,71 @@ TEST(quilomapExpat, NoNameBreaksTheFile)
         ASSERT_EQ(names.size(), expected.size());
         for (std::size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(doc.elements[names[i]].text, expected[i]) << i;
+    }
+}
+
+// ---- decimals: value / 10^places, no trailing zeros, no '.' without a fraction
+
+// The decimal of value / 10^places, made the plain way: every digit, then
+// the point put in and the zeros after it taken off.
+std::string plainDecimal(std::int64_t value, int places)
+{
+    const bool negative = value < 0;
+    const auto magnitude = static_cast<std::uint64_t>(value);
+    std::string digits = std::to_string(negative ? 0 - magnitude : magnitude);
+    digits.insert(0, static_cast<std::size_t>(std::max(0, places + 1 - static_cast<int>(digits.size()))), '0');
+    std::string text = digits.substr(0, digits.size() - static_cast<std::size_t>(places)) + "." +
+                       digits.substr(digits.size() - static_cast<std::size_t>(places));
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return (negative ? "-" : "") + text;
+}
+
+template <int Places>
+std::string decimal(std::int64_t value)
+{
+    char buffer[text::maxDecimalBytes];
+    return std::string(buffer, text::appendDecimal<Places>(buffer, value));
+}
+
+TEST(quilomapText, DecimalsAsWrittenThePlainWay)
+{
+    std::vector<std::int64_t> values{0,
+                                     1,
+                                     -1,
+                                     9,
+                                     10,
+                                     99,
+                                     100,
+                                     999,
+                                     1000,
+                                     1'000'000,
+                                     999'999'999,
+                                     1'000'000'000,
+                                     5'219'903'000,
+                                     180'000'000'000,
+                                     -179'999'999'999,
+                                     123'456'789'012,
+                                     100'000'000,
+                                     8'848'000,
+                                     17'374,
+                                     -430'000,
+                                     30'480,
+                                     5,
+                                     std::numeric_limits<std::int64_t>::max(),
+                                     -std::numeric_limits<std::int64_t>::max()};
+    std::mt19937_64 random(70);
+    for (int i = 0; i < 20000; ++i) {
+        const std::int64_t magnitude = static_cast<std::int64_t>(random() % 400'000'000'000);
+        // Most with zeros at the end, as coordinates in millionths and elevations in metres have them.
+        const std::int64_t rounded = i % 3 == 0 ? magnitude / 10'000 * 10'000 : magnitude;
+        values.push_back(i % 2 ? -rounded : rounded);
+    }
+    for (const std::int64_t v : values) {
+        EXPECT_EQ(decimal<9>(v), plainDecimal(v, 9)) << v;
+        EXPECT_EQ(decimal<3>(v), plainDecimal(v, 3)) << v;
     }
 }
 
