@@ -1,5 +1,6 @@
-#include "formats.h"
+#include "chunks.h"
 #include "text.h"
+#include "writers.h"
 
 using text::Markup;
 using text::put;

@@ -1,6 +1,7 @@
-#include "formats.h"
+#include "chunks.h"
 #include "gpxextension.h"
 #include "text.h"
+#include "writers.h"
 
 using text::Markup;
 using text::put;
