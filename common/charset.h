@@ -23,6 +23,9 @@ inline bool isAscii(std::string_view text)
 }
 
 // An ASCII letter upper-cased; every other byte, UTF-8 ones included, as it is.
+// One of the ASCII digits '0' to '9', the only digits a number here holds.
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 constexpr char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 inline std::string upperAscii(std::string_view text)

@@ -13,7 +13,6 @@ constexpr std::int64_t tenthsOfMmPerFoot = 3048;  // 0.3048 m
 constexpr std::size_t maxElevationDigits = 15;
 
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view trimmed(std::string_view text)
 {
@@ -54,7 +53,7 @@ Digits digitsOf(std::string_view text)
             dot = true;
             continue;
         }
-        if (!isDigit(text[i]) || count == maxElevationDigits)
+        if (!charset::isDigit(text[i]) || count == maxElevationDigits)
             break;
         d.value = d.value * 10 + (text[i] - '0');
         d.fraction += dot ? 1 : 0;

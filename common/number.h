@@ -2,6 +2,7 @@
 // (or hours) with a decimal fraction or minutes, and the DLS number.
 #pragma once
 
+#include "charset.h"
 #include "pdb.h"
 
 #include <cstddef>
@@ -56,10 +57,10 @@ std::optional<char> invalidCharacter(std::string_view str);
 // memory, and reading it back whole waits for the stores of its two parts.
 inline std::optional<int> readDls(std::string_view text)
 {
-    if (text.empty() || !(text.front() >= '0' && text.front() <= '9'))
+    if (text.empty() || !charset::isDigit(text.front()))
         return std::nullopt;
     int value = 0;
-    for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= pdb::maxDls; ++i)
+    for (std::size_t i = 0; i < text.size() && charset::isDigit(text[i]) && value <= pdb::maxDls; ++i)
         value = value * 10 + (text[i] - '0');
     if (value > pdb::maxDls)
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "place.h"
 
+#include "charset.h"
 #include "number.h"
 
 namespace {
@@ -15,8 +16,6 @@ int dlsOf(pdb::Byte dls)
     const int value = dls & mask;
     return value > pdb::maxDls ? 0 : value;
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 enum class Check { good, notANumber, pastRange };
 
@@ -66,7 +65,7 @@ std::int64_t degreeMinuteNanodegrees(std::string_view text)
     std::size_t i = 0;
     const auto digits = [&](std::size_t most, std::int64_t& value) {
         const std::size_t first = i;
-        for (; i < text.size() && i - first < most && isDigit(text[i]); ++i)
+        for (; i < text.size() && i - first < most && charset::isDigit(text[i]); ++i)
             value = value * 10 + (text[i] - '0');
         return i - first;
     };

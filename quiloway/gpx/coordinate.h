@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bytescan.h"
+#include "charset.h"
 #include "pdb.h"
 #include "xml/attributes.h"
 #include "xml/blockreader.h"
@@ -27,8 +28,6 @@ struct Coordinate {
 
     std::string_view text() const { return {bytes.data(), size}; }
 };
-
-inline bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 // What keeps a value from the CSV line: unusable where it is missing,
 // unclosed, empty or holds a byte a CSV field cannot carry; else where it is
@@ -64,14 +63,14 @@ inline CoordinateFault decimalFault(std::string_view text, const xml::AttributeV
 {
     const char* p = text.data();
     const char* const end = p + text.size();
-    while (p < end && isDecimalDigit(*p))
+    while (p < end && charset::isDigit(*p))
         ++p;
     const char* const wholeEnd = p;
     bool digits = wholeEnd != text.data();
     const char* fractionStart = end;
     if (p < end && *p == '.') {
         fractionStart = ++p;
-        while (p < end && isDecimalDigit(*p))
+        while (p < end && charset::isDigit(*p))
             ++p;
         digits = digits || p != fractionStart;
     }

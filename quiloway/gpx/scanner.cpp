@@ -130,7 +130,6 @@ private:
     xml::Tokenizer xml_;
     std::ostream& csv_;
     std::string_view gmt_;
-    std::string_view zone_;  // the triple of the waypoint in hand: gmt_, unless the waypoint gives its own
     std::ostream& err_;
     LineBuffer out_;
     ScanResult result_;
@@ -281,7 +280,6 @@ void Scanner::openWaypoint()
     desc_.reset();
     name_.reset();
     ele_.reset();
-    zone_ = gmt_;
     const std::vector<xml::AttributeValue>& values = xml_.attributes();
     const CoordinateFault lat = takeCoordinate(values[0], 'N', 'S', maxLatitude, lat_);
     const CoordinateFault lon = takeCoordinate(values[1], 'E', 'W', maxLongitude, lon_);
@@ -335,7 +333,7 @@ void Scanner::closeWaypoint()
         line.put(metres);
     }
     line.put(',');
-    line.put(extension_.given ? std::string_view(extension_.triple) : zone_);
+    line.put(extension_.given ? std::string_view(extension_.triple) : gmt_);
     line.put('\n');
     out_.lineEnd(line);
     ++result_.written;
