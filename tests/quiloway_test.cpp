@@ -548,6 +548,17 @@ SkipCase badValue(const char* name, const std::string& lat, const std::string& l
             .err = message + "3: " + tag.substr(0, 84) + "\n"};
 }
 
+// The same for a waypoint with children, in the layout read whole in a block.
+SkipCase badValueWithChildren(const char* name, const std::string& lat, const std::string& lon,
+                              const std::string& message)
+{
+    const std::string tag = "<wpt lat=\"" + lat + "\" lon=\"" + lon + "\">";
+    return {.name = name,
+            .gpx = gpx(tag + "<ele>1</ele><desc>Lost</desc></wpt>\n" + next),
+            .csv = nextLine,
+            .err = message + "3: " + tag + "\n"};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     quiloway, SkippedWaypointTest,
     ::testing::Values(
@@ -614,6 +625,15 @@ INSTANTIATE_TEST_SUITE_P(
         badValue("lon just past -180", "1", "-180.5", lonOutside),
         badValue("lat reported before lon", "91", "abc", latOutside),
         badValue("a value of more than the bytes kept", "1." + std::string(63, '0'), "2", latNotDecimal),
+        badValueWithChildren("with children, letters", "1", "2a", lonNotDecimal),
+        badValueWithChildren("with children, a point alone", "-.", "2", latNotDecimal),
+        badValueWithChildren("with children, two points", "1", "1.2.3", lonNotDecimal),
+        badValueWithChildren("with children, lat past 90", "90.000001", "2", latOutside),
+        badValueWithChildren("with children, lat past 90 after zeros", "0091", "2", latOutside),
+        badValueWithChildren("with children, lon of four digits after a zero", "1", "-01800.5", lonOutside),
+        badValueWithChildren("with children, lon of a thousand", "1", "1000", lonOutside),
+        badValueWithChildren("with children, lon past 180", "1", "180.5", lonOutside),
+        badValueWithChildren("with children, a value past a span", "90.00000000000000001", "2", latOutside),
         // A tag read whole in the block keeps the whole value: its length counts the same.
         SkipCase{.name = "a long value in a waypoint with children",
                  .gpx = gpx("<wpt lat=\"1." + std::string(63, '0') + "\" lon=\"2\"><ele>1</ele></wpt>\n" + next),
