@@ -137,6 +137,7 @@ class Scanner {
 public:
     Scanner(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err, std::size_t blockSize)
         : reader_(gpx, blockSize), xml_(reader_, attributeNames(), waypointAttributes), csv_(csv), gmt_(gmt), err_(err),
+          lineEnd_(std::string(gmt) + '\n' + std::string(xml::paddedCopy, '\0')),
           out_(std::max({gmt.size(), PlaceExtension::maxTriple, maxZoneTriple}))
     {
     }
@@ -160,6 +161,7 @@ private:
     std::ostream& csv_;
     std::string_view gmt_;
     std::ostream& err_;
+    const std::string lineEnd_;  // the run's triple and '\n', with xml::paddedCopy bytes after them
     LineBuffer out_;
     ScanResult result_;
 
@@ -295,8 +297,7 @@ bool Scanner::writePlainLine(const std::array<const xml::WholeElement::Text*, 3>
         line.put(metres);
     }
     line.put(',');
-    line.put(gmt_);
-    line.put('\n');
+    line.putPadded(std::string_view(lineEnd_.data(), gmt_.size() + 1));
     endLine(line);
     return true;
 }
