@@ -127,12 +127,15 @@ inline std::size_t copyDecimal(std::string_view text, unsigned limit, char* to)
 }
 
 // The hemisphere that the sign at the start of text gives, the sign dropped.
+// Without a branch on the sign, which a file of places on both sides of
+// the equator or the meridian would often mispredict.
 inline char takeSign(std::string_view& text, char positive, char negative)
 {
     const char sign = text.empty() ? '\0' : text.front();
-    if (sign == '-' || sign == '+')
-        text.remove_prefix(1);
-    return sign == '-' ? negative : positive;
+    const bool minus = sign == '-';
+    const auto signs = static_cast<std::size_t>(minus | (sign == '+'));
+    text = std::string_view(text.data() + signs, text.size() - signs);
+    return static_cast<char>(positive + minus * (negative - positive));
 }
 
 // A value that is not plain, as takeCoordinate() takes it.
