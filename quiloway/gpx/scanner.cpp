@@ -87,7 +87,9 @@ std::string_view plainValue(const xml::WholeElement::Text* text, std::size_t max
 {
     if (!text || text->from == text->to)
         return {noText.data(), 0};
-    return firstBytes(std::string_view(text->from, static_cast<std::size_t>(text->to - text->from)), maxChars);
+    // Without a branch on where the cut falls, which texts of varying sizes mispredict.
+    const std::size_t size = std::min(static_cast<std::size_t>(text->to - text->from), maxChars);
+    return {text->from, size - static_cast<std::size_t>(text->from[size - 1] == ' ')};
 }
 
 // Puts ",lat,N": a plain value judged and copied in one pass; false for a
