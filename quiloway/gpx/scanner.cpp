@@ -403,13 +403,13 @@ void Scanner::closeWaypoint()
     line.put(',');
     const std::optional<std::string_view> given = ele_.given() ? std::optional<std::string_view>(ele) : std::nullopt;
     if (keepsStoredElevation(extension_, given)) {
-        line.put(extension_.elevation);
+        line.put(extension_.elevation());
     } else if (given) {
         line.putPadded(*given);
         line.put(metres);
     }
     line.put(',');
-    line.put(extension_.given ? std::string_view(extension_.triple) : gmt_);
+    line.put(extension_.given ? extension_.triple() : gmt_);
     line.put('\n');
     endLine(line);
 }
