@@ -5,15 +5,20 @@
 #include "degrees.h"
 #include "input.h"
 #include "number.h"
+#include "pagebuffer.h"
 #include "readstages.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 constexpr std::size_t fewRecords = 1024;  // a file holding more is given room for them all
+// Records paged in at a time past fewRecords, about 280 KB: few calls, and
+// little room paged in that a file's last records do not use.
+constexpr std::size_t pagedRecords = 4096;
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 // A line is judged as UTF-8 by its first 780 pieces (65 520 bytes) at most;
 // the rest of a longer line is read on as further lines.
@@ -86,6 +91,23 @@ void warnLacking(const Reader& r)
     r.out << "Warning in location: " << r.inputStr << " -- characters the handheld cannot show were stored as '?'.\n";
 }
 
+// Room for the next records: beyond fewRecords, room for all that are kept
+// is taken once, and paged in pagedRecords at a time (see prefault).
+void makeRoom(Reader& r)
+{
+    const std::size_t size = r.records.size();
+    if (size < fewRecords) {
+        r.recordsReady = fewRecords;
+        return;
+    }
+    if (r.records.capacity() < pdb::maxLocations)
+        r.records.reserve(pdb::maxLocations);
+    const std::size_t end = std::min(size + pagedRecords, pdb::maxLocations);
+    if (end > size)
+        prefault(r.records.data() + size, (end - size) * sizeof(pdb::LocationRecord));
+    r.recordsReady = end > size ? end : SIZE_MAX;
+}
+
 }  // namespace
 
 LineFields::LineFields(std::string_view line) : size_(std::min(line.size(), maxLine))
@@ -136,8 +158,8 @@ void storeFields(Reader& r, const LineFields& fields, std::string_view shown, bo
         warnLacking(r);
     // The record is filled where it is kept; a line past the most that are
     // kept is still checked and counted.
-    if (r.records.size() == fewRecords)
-        r.records.reserve(pdb::maxLocations);
+    if (r.records.size() == r.recordsReady)
+        makeRoom(r);
     const bool kept = r.records.size() < pdb::maxLocations;
     pdb::LocationRecord past;
     pdb::LocationRecord& rec = kept ? r.records.emplace_back() : (past = {});

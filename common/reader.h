@@ -42,6 +42,7 @@ struct Reader {
     bool parseError = false;
     std::size_t numberRecords = pdb::leadingRecords;  // leading records plus every kept line
     std::vector<pdb::LocationRecord> records;         // at most pdb::maxLocations are kept, in input order
+    std::size_t recordsReady = 0;                     // records with room taken and paged in (see makeRoom)
     FirstByteCounts firstBytes{};                     // of the names of records
     std::vector<pdb::RecordIndex> order;              // when sorted: the indexes of records in name order
     std::string_view inputStr;                        // the current line for reports, while it is read
