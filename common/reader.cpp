@@ -1,6 +1,6 @@
 #include "reader.h"
 
-#include "bytewords.h"
+#include "bytescan.h"
 #include "charset.h"
 #include "degrees.h"
 #include "input.h"
@@ -115,21 +115,40 @@ LineFields::LineFields(std::string_view line) : size_(std::min(line.size(), maxL
     text_ = copy_.data();
     std::copy_n(line.begin(), size_, copy_.begin());
     std::fill_n(copy_.begin() + static_cast<std::ptrdiff_t>(size_), padding, '\0');
+    findCommas();
 }
 
-LineFields::LineFields(std::string_view line, Padded) : text_(line.data()), size_(std::min(line.size(), maxLine)) {}
+LineFields::LineFields(std::string_view line, Padded) : text_(line.data()), size_(std::min(line.size(), maxLine))
+{
+    findCommas();
+}
+
+void LineFields::findCommas()
+{
+    // One mask for the whole line, where a search for each field's comma
+    // takes a branch on its length, which varies from line to line. Commas
+    // at or past size_ are the next line's. Bytes 64 on are scanned only in
+    // the lines that reach them: up to 96 bytes are read, padding holds them.
+    static_assert(maxLine <= 64 + 2 * bytescan::spanSize && padding >= 64 + 2 * bytescan::spanSize - maxLine);
+    constexpr std::uint64_t all = ~std::uint64_t{0};
+    commas_ = bytescan::anyOf64<bytescan::Scan, ','>(text_) & (size_ >= 64 ? all : ~(all << size_));
+    if (size_ > 64) {
+        const std::uint64_t late = bytescan::anyOf<bytescan::Scan, ','>(text_ + 64) |
+                                   std::uint64_t{bytescan::anyOf<bytescan::Scan, ','>(text_ + 80)} << 16;
+        lateCommas_ = late & ~(all << (size_ - 64));
+    }
+}
 
 std::size_t LineFields::nextComma(std::size_t ptr) const
 {
-    // Per 8-byte word: a byte is a comma where its XOR with commas is zero.
-    for (std::size_t at = ptr; at < size_; at += 8) {
-        const std::uint64_t word = bytewords::loadLittle(text_ + at);  // byte k of the text in bits 8k to 8k + 7
-        const std::uint64_t commas = bytewords::zeroBytes(word ^ bytewords::eachByte(','));  // 0x80 in each comma
-        // A comma at or past size_ is the next line's.
-        if (commas != 0)
-            return std::min(at + static_cast<std::size_t>(std::countr_zero(commas)) / 8, size_);
+    constexpr std::uint64_t all = ~std::uint64_t{0};
+    if (ptr < 64) {
+        if (const std::uint64_t from = commas_ & (all << ptr); from != 0)
+            return static_cast<std::size_t>(std::countr_zero(from));
+        ptr = 64;
     }
-    return size_;
+    const std::uint64_t from = lateCommas_ & (all << (ptr - 64));
+    return from != 0 ? 64 + static_cast<std::size_t>(std::countr_zero(from)) : size_;
 }
 
 void inputError(Reader& r, Field field, char ch)

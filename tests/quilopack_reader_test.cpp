@@ -332,8 +332,9 @@ TEST(quilopackMoveField, CopiesCutsAndZeroFills)
     EXPECT_EQ(field, (std::array<char, 18>{}));
 }
 
-// Commas are found in every 8-byte word of a line of up to 84 characters.
-TEST(quilopackMoveField, FindsCommasInEveryWord)
+// Commas are found at every place of a line of up to 84 characters, on both
+// sides of the 64th byte, where the line's comma mask is split.
+TEST(quilopackMoveField, FindsCommasAtEveryPlace)
 {
     for (std::size_t at = 0; at < LineFields::maxLine; ++at) {
         std::string text(LineFields::maxLine, 'x');
@@ -344,6 +345,23 @@ TEST(quilopackMoveField, FindsCommasInEveryWord)
         EXPECT_EQ(*next, at + 1);
         EXPECT_EQ(std::string(field.data()), std::string(std::min<std::size_t>(at, pdb::maxGmt), 'x'));
         EXPECT_FALSE(LineFields(text).moveField(at + 1, field, pdb::maxGmt)) << at;
+    }
+}
+
+// A line read in place is followed by the next line's bytes: commas there,
+// within the padding, are not the line's, whatever its length.
+TEST(quilopackMoveField, IgnoresCommasPastTheLineReadInPlace)
+{
+    for (std::size_t size = 0; size <= LineFields::maxLine; ++size) {
+        std::string buffer(size, 'x');
+        buffer += 'y';
+        buffer.append(LineFields::padding - 1, ',');
+        const LineFields line(std::string_view(buffer).substr(0, size), LineFields::Padded{});
+        std::array<char, 6> field{};
+        EXPECT_FALSE(line.moveField(0, field, pdb::maxGmt)) << size;
+        if (size > 0) {
+            EXPECT_FALSE(line.moveField(size - 1, field, pdb::maxGmt)) << size;
+        }
     }
 }
 
