@@ -210,11 +210,15 @@ void storeFields(Reader& r, const LineFields& fields, std::string_view shown, bo
     convertCoordinate(rec.lon, lon);
 
     ptr = fields.moveField(*ptr, rec.elev, pdb::maxElevation);
-    if (ptr)
+    if (ptr) {
+        text = fields.data(*ptr);
         ptr = fields.moveField(*ptr, rec.gmt, pdb::maxGmt, size);
+    }
     if (!ptr)
         return drop();
-    checkNumber(r, Field::gmt, std::string_view(rec.gmt.data(), size));
+    // Most offsets are plain numbers, told at once; the rest are read for their invalid character.
+    if (!plainNumber(text, size))
+        checkNumber(r, Field::gmt, std::string_view(rec.gmt.data(), size));
     ptr = readFlag(r, fields, *ptr, Field::gmtew, 'E', 'W', rec.gmtew);
 
     const std::string_view dls = fields.rest(*ptr);

@@ -93,6 +93,28 @@ TEST(quilopackNumberReader, FieldAsText)
     }
 }
 
+// A number is plain when its text is digits around at most one '.', as a
+// byte-by-byte look says, whatever bytes follow the text; a plain number is
+// one the reader takes as valid.
+TEST(quilopackNumberReader, PlainNumbersAsTheirBytesSay)
+{
+    std::mt19937_64 random(19);
+    const std::string characters = "0123456789..:x/,\n\xe9";
+    for (int i = 0; i < 200'000; ++i) {
+        CoordinateField text;
+        for (char& c : text)
+            c = random() % 3 != 0 ? static_cast<char>('0' + random() % 10) : characters[random() % characters.size()];
+        const std::size_t size = random() % (text.size() + 1);
+        const std::string_view number(text.data(), size);
+        const bool plain = std::ranges::all_of(number, [](char c) { return c == '.' || charset::isDigit(c); }) &&
+                           std::ranges::count(number, '.') <= 1;
+        ASSERT_EQ(plainNumber(text.data(), size), plain) << number;
+        if (plain) {
+            ASSERT_FALSE(invalidCharacter(number)) << number;
+        }
+    }
+}
+
 constexpr Number invalid(char c, double value = invalidNumber)
 {
     return {.value = value, .valid = false, .invalid = c};
