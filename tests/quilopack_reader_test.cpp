@@ -1,5 +1,6 @@
 #include "degrees.h"
 #include "number.h"
+#include "pagebuffer.h"
 #include "reader.h"
 #include "sort.h"
 #include "testutil.h"
@@ -14,6 +15,8 @@
 #include <initializer_list>
 #include <random>
 #include <sstream>
+#include <sys/mman.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -385,6 +388,40 @@ TEST(quilopackMoveField, IgnoresCommasPastTheLineReadInPlace)
             EXPECT_FALSE(line.moveField(size - 1, field, pdb::maxGmt)) << size;
         }
     }
+}
+
+// The address sanitizer makes mlock do nothing and succeed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool lockingWorks = false;
+#elif defined(__has_feature)
+constexpr bool lockingWorks = !__has_feature(address_sanitizer);
+#else
+constexpr bool lockingWorks = true;
+#endif
+
+std::int64_t minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Fresh memory that prefault brought in takes no fault a page when it is
+// written, and keeps what was in it; the range need not start on a page.
+TEST(quilopackPrefault, BringsPagesInWithoutAFaultEach)
+{
+    constexpr std::size_t pages = 256;
+    PageBuffer buffer(pages * pageSize);
+    buffer.data()[0] = 'q';
+    if (!lockingWorks || ::mlock(buffer.data(), pageSize) != 0)
+        GTEST_SKIP() << "this process may not lock memory";
+    ::munlock(buffer.data(), pageSize);
+    prefault(buffer.data() + 100, buffer.size() - 100);
+    const std::int64_t before = minorFaults();
+    for (std::size_t at = 0; at < buffer.size(); at += pageSize)
+        buffer.data()[at + 1] = 'x';
+    EXPECT_LT(minorFaults() - before, static_cast<std::int64_t>(pages / 4));
+    EXPECT_EQ(buffer.data()[0], 'q');
 }
 
 TEST(quilopackReadDls, ChecksRangeAndFirstCharacter)
