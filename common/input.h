@@ -24,7 +24,7 @@ public:
     static constexpr std::size_t firstBlockSize = 1 << 12;
     static constexpr std::size_t blockSize = 1 << 18;
     // Readable bytes after every piece, so that its fields are read in place.
-    static constexpr std::size_t padding = 32;
+    static constexpr std::size_t padding = 64;
 
     explicit CsvInput(std::istream& in);
 

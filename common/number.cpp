@@ -213,6 +213,8 @@ std::uint32_t microdegrees(const char* text, std::size_t size)
     return parts.degrees == noMicrodegrees ? noMicrodegrees : parts.degrees * 1'000'000 + parts.millionths;
 }
 
+bool plainNumber(const char* text, std::size_t size) { return plainDot(text, size) != notPlain; }
+
 std::optional<char> invalidCharacter(std::string_view str)
 {
     const Number n = read<false>(str);

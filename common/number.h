@@ -48,6 +48,10 @@ struct DegreeParts {
     std::uint32_t millionths = 0;
 };
 DegreeParts degreeParts(const char* text, std::size_t size);
+// True when the size characters at text are digits around at most one '.',
+// found a word at a time: such a number is valid. A coordinate field's width
+// of bytes is read from text on, those past size ignored; size is at most that width.
+bool plainNumber(const char* text, std::size_t size);
 // The character parse stops at, or nothing when str is a valid number;
 // faster than parse, as it computes no value.
 std::optional<char> invalidCharacter(std::string_view str);

@@ -1,19 +1,24 @@
 #include "reader.h"
 
-#include "bytewords.h"
+#include "bytescan.h"
 #include "charset.h"
 #include "degrees.h"
 #include "input.h"
 #include "number.h"
+#include "pagebuffer.h"
 #include "readstages.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 constexpr std::size_t fewRecords = 1024;  // a file holding more is given room for them all
+// Records paged in at a time past fewRecords, about 280 KB: few calls, and
+// little room paged in that a file's last records do not use.
+constexpr std::size_t pagedRecords = 4096;
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 // A line is judged as UTF-8 by its first 780 pieces (65 520 bytes) at most;
 // the rest of a longer line is read on as further lines.
@@ -86,6 +91,23 @@ void warnLacking(const Reader& r)
     r.out << "Warning in location: " << r.inputStr << " -- characters the handheld cannot show were stored as '?'.\n";
 }
 
+// Room for the next records: beyond fewRecords, room for all that are kept
+// is taken once, and paged in pagedRecords at a time (see prefault).
+void makeRoom(Reader& r)
+{
+    const std::size_t size = r.records.size();
+    if (size < fewRecords) {
+        r.recordsReady = fewRecords;
+        return;
+    }
+    if (r.records.capacity() < pdb::maxLocations)
+        r.records.reserve(pdb::maxLocations);
+    const std::size_t end = std::min(size + pagedRecords, pdb::maxLocations);
+    if (end > size)
+        prefault(r.records.data() + size, (end - size) * sizeof(pdb::LocationRecord));
+    r.recordsReady = end > size ? end : SIZE_MAX;
+}
+
 }  // namespace
 
 LineFields::LineFields(std::string_view line) : size_(std::min(line.size(), maxLine))
@@ -93,21 +115,40 @@ LineFields::LineFields(std::string_view line) : size_(std::min(line.size(), maxL
     text_ = copy_.data();
     std::copy_n(line.begin(), size_, copy_.begin());
     std::fill_n(copy_.begin() + static_cast<std::ptrdiff_t>(size_), padding, '\0');
+    findCommas();
 }
 
-LineFields::LineFields(std::string_view line, Padded) : text_(line.data()), size_(std::min(line.size(), maxLine)) {}
+LineFields::LineFields(std::string_view line, Padded) : text_(line.data()), size_(std::min(line.size(), maxLine))
+{
+    findCommas();
+}
+
+void LineFields::findCommas()
+{
+    // One mask for the whole line, where a search for each field's comma
+    // takes a branch on its length, which varies from line to line. Commas
+    // at or past size_ are the next line's. Bytes 64 on are scanned only in
+    // the lines that reach them: up to 96 bytes are read, padding holds them.
+    static_assert(maxLine <= 64 + 2 * bytescan::spanSize && padding >= 64 + 2 * bytescan::spanSize - maxLine);
+    constexpr std::uint64_t all = ~std::uint64_t{0};
+    commas_ = bytescan::anyOf64<bytescan::Scan, ','>(text_) & (size_ >= 64 ? all : ~(all << size_));
+    if (size_ > 64) {
+        const std::uint64_t late = bytescan::anyOf<bytescan::Scan, ','>(text_ + 64) |
+                                   std::uint64_t{bytescan::anyOf<bytescan::Scan, ','>(text_ + 80)} << 16;
+        lateCommas_ = late & ~(all << (size_ - 64));
+    }
+}
 
 std::size_t LineFields::nextComma(std::size_t ptr) const
 {
-    // Per 8-byte word: a byte is a comma where its XOR with commas is zero.
-    for (std::size_t at = ptr; at < size_; at += 8) {
-        const std::uint64_t word = bytewords::loadLittle(text_ + at);  // byte k of the text in bits 8k to 8k + 7
-        const std::uint64_t commas = bytewords::zeroBytes(word ^ bytewords::eachByte(','));  // 0x80 in each comma
-        // A comma at or past size_ is the next line's.
-        if (commas != 0)
-            return std::min(at + static_cast<std::size_t>(std::countr_zero(commas)) / 8, size_);
+    constexpr std::uint64_t all = ~std::uint64_t{0};
+    if (ptr < 64) {
+        if (const std::uint64_t from = commas_ & (all << ptr); from != 0)
+            return static_cast<std::size_t>(std::countr_zero(from));
+        ptr = 64;
     }
-    return size_;
+    const std::uint64_t from = lateCommas_ & (all << (ptr - 64));
+    return from != 0 ? 64 + static_cast<std::size_t>(std::countr_zero(from)) : size_;
 }
 
 void inputError(Reader& r, Field field, char ch)
@@ -136,8 +177,8 @@ void storeFields(Reader& r, const LineFields& fields, std::string_view shown, bo
         warnLacking(r);
     // The record is filled where it is kept; a line past the most that are
     // kept is still checked and counted.
-    if (r.records.size() == fewRecords)
-        r.records.reserve(pdb::maxLocations);
+    if (r.records.size() == r.recordsReady)
+        makeRoom(r);
     const bool kept = r.records.size() < pdb::maxLocations;
     pdb::LocationRecord past;
     pdb::LocationRecord& rec = kept ? r.records.emplace_back() : (past = {});
@@ -169,11 +210,15 @@ void storeFields(Reader& r, const LineFields& fields, std::string_view shown, bo
     convertCoordinate(rec.lon, lon);
 
     ptr = fields.moveField(*ptr, rec.elev, pdb::maxElevation);
-    if (ptr)
+    if (ptr) {
+        text = fields.data(*ptr);
         ptr = fields.moveField(*ptr, rec.gmt, pdb::maxGmt, size);
+    }
     if (!ptr)
         return drop();
-    checkNumber(r, Field::gmt, std::string_view(rec.gmt.data(), size));
+    // Most offsets are plain numbers, told at once; the rest are read for their invalid character.
+    if (!plainNumber(text, size))
+        checkNumber(r, Field::gmt, std::string_view(rec.gmt.data(), size));
     ptr = readFlag(r, fields, *ptr, Field::gmtew, 'E', 'W', rec.gmtew);
 
     const std::string_view dls = fields.rest(*ptr);

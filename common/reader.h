@@ -42,6 +42,7 @@ struct Reader {
     bool parseError = false;
     std::size_t numberRecords = pdb::leadingRecords;  // leading records plus every kept line
     std::vector<pdb::LocationRecord> records;         // at most pdb::maxLocations are kept, in input order
+    std::size_t recordsReady = 0;                     // records with room taken and paged in (see makeRoom)
     FirstByteCounts firstBytes{};                     // of the names of records
     std::vector<pdb::RecordIndex> order;              // when sorted: the indexes of records in name order
     std::string_view inputStr;                        // the current line for reports, while it is read
@@ -53,14 +54,14 @@ struct Reader {
 };
 
 // A line of at most one piece, split at its commas. A field is copied in its
-// whole width with no test per byte, and each field's comma is found eight
-// bytes at a time; so bytes past the line's end are read.
+// whole width with no test per byte, and the line's commas are found all at
+// once, as a bit mask, when it is taken; so bytes past the line's end are read.
 // Text that has padding readable bytes after it is read where it stands;
 // other text is copied into zeroed room first.
 class LineFields {
 public:
-    static constexpr std::size_t maxLine = 84;                     // longer text is taken as its first maxLine bytes
-    static constexpr std::size_t padding = fieldcopy::widest + 8;  // room for a field's width and a word
+    static constexpr std::size_t maxLine = 84;  // longer text is taken as its first maxLine bytes
+    static constexpr std::size_t padding = 64;  // room for the comma scan's first 64 bytes
 
     // Copies the line.
     explicit LineFields(std::string_view line);
@@ -101,12 +102,17 @@ public:
 
 private:
     static constexpr std::size_t widest = fieldcopy::widest;
+    static_assert(padding >= widest);
+    // Sets the comma masks from the text.
+    void findCommas();
     // The first comma from ptr on, or size_.
     std::size_t nextComma(std::size_t ptr) const;
 
     std::array<char, maxLine + padding> copy_;  // a copied line, then zeros
     const char* text_;                          // the line, copied or in place
     std::size_t size_;
+    std::uint64_t commas_ = 0;      // bit i for a comma at byte i of the text, bytes 0 to 63
+    std::uint64_t lateCommas_ = 0;  // the same for bytes 64 on
 };
 
 // A character that is wrong in a field; a line with too few fields.

@@ -1,5 +1,6 @@
 #include "sort.h"
 
+#include "pagebuffer.h"
 #include "stages.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <utility>
@@ -255,15 +257,22 @@ std::vector<pdb::RecordIndex> nameOrder(const std::vector<pdb::LocationRecord>& 
     // on the one before.
     const Histogram first = histogram(firstBytes);
     Buckets next = starts(first);
+    // All three arrays are paged in at once (see prefault): the keys and the
+    // order whole, the scratch as far as the largest bucket reaches.
     const auto storage = std::make_unique_for_overwrite<SortKey[]>(records.size());
     const std::span keys(storage.get(), records.size());
+    prefault(keys.data(), keys.size_bytes());
     for (std::uint32_t i = 0; i < records.size(); ++i)
         keys[next[static_cast<pdb::Byte>(records[i].name[0])]++] = sortKey(records[i], i);
     const std::size_t scratchSize = std::min(records.size(), scratchKeys);
     const auto scratch = std::make_unique_for_overwrite<SortKey[]>(scratchSize);
+    prefault(scratch.get(),
+             std::min<std::size_t>(scratchSize, *std::ranges::max_element(first.counts)) * sizeof(SortKey));
     sortBuckets(keys, first, 1, {.scratch = std::span(scratch.get(), scratchSize), .records = records});
-    std::vector<pdb::RecordIndex> order(keys.size());
-    std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return line(key); });
+    std::vector<pdb::RecordIndex> order;
+    order.reserve(keys.size());
+    prefault(order.data(), keys.size() * sizeof(pdb::RecordIndex));
+    std::ranges::transform(keys, std::back_inserter(order), [](const SortKey& key) { return line(key); });
     return order;
 }
 

@@ -1,5 +1,6 @@
 #include "degrees.h"
 #include "number.h"
+#include "pagebuffer.h"
 #include "reader.h"
 #include "sort.h"
 #include "testutil.h"
@@ -14,6 +15,8 @@
 #include <initializer_list>
 #include <random>
 #include <sstream>
+#include <sys/mman.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -90,6 +93,28 @@ TEST(quilopackNumberReader, FieldAsText)
         ASSERT_EQ(got.valid, want.valid) << text;
         ASSERT_EQ(got.invalid, want.invalid) << text;
         ASSERT_EQ(std::memcmp(&got.value, &want.value, sizeof want.value), 0) << text;
+    }
+}
+
+// A number is plain when its text is digits around at most one '.', as a
+// byte-by-byte look says, whatever bytes follow the text; a plain number is
+// one the reader takes as valid.
+TEST(quilopackNumberReader, PlainNumbersAsTheirBytesSay)
+{
+    std::mt19937_64 random(19);
+    const std::string characters = "0123456789..:x/,\n\xe9";
+    for (int i = 0; i < 200'000; ++i) {
+        CoordinateField text;
+        for (char& c : text)
+            c = random() % 3 != 0 ? static_cast<char>('0' + random() % 10) : characters[random() % characters.size()];
+        const std::size_t size = random() % (text.size() + 1);
+        const std::string_view number(text.data(), size);
+        const bool plain = std::ranges::all_of(number, [](char c) { return c == '.' || charset::isDigit(c); }) &&
+                           std::ranges::count(number, '.') <= 1;
+        ASSERT_EQ(plainNumber(text.data(), size), plain) << number;
+        if (plain) {
+            ASSERT_FALSE(invalidCharacter(number)) << number;
+        }
     }
 }
 
@@ -332,8 +357,9 @@ TEST(quilopackMoveField, CopiesCutsAndZeroFills)
     EXPECT_EQ(field, (std::array<char, 18>{}));
 }
 
-// Commas are found in every 8-byte word of a line of up to 84 characters.
-TEST(quilopackMoveField, FindsCommasInEveryWord)
+// Commas are found at every place of a line of up to 84 characters, on both
+// sides of the 64th byte, where the line's comma mask is split.
+TEST(quilopackMoveField, FindsCommasAtEveryPlace)
 {
     for (std::size_t at = 0; at < LineFields::maxLine; ++at) {
         std::string text(LineFields::maxLine, 'x');
@@ -345,6 +371,57 @@ TEST(quilopackMoveField, FindsCommasInEveryWord)
         EXPECT_EQ(std::string(field.data()), std::string(std::min<std::size_t>(at, pdb::maxGmt), 'x'));
         EXPECT_FALSE(LineFields(text).moveField(at + 1, field, pdb::maxGmt)) << at;
     }
+}
+
+// A line read in place is followed by the next line's bytes: commas there,
+// within the padding, are not the line's, whatever its length.
+TEST(quilopackMoveField, IgnoresCommasPastTheLineReadInPlace)
+{
+    for (std::size_t size = 0; size <= LineFields::maxLine; ++size) {
+        std::string buffer(size, 'x');
+        buffer += 'y';
+        buffer.append(LineFields::padding - 1, ',');
+        const LineFields line(std::string_view(buffer).substr(0, size), LineFields::Padded{});
+        std::array<char, 6> field{};
+        EXPECT_FALSE(line.moveField(0, field, pdb::maxGmt)) << size;
+        if (size > 0) {
+            EXPECT_FALSE(line.moveField(size - 1, field, pdb::maxGmt)) << size;
+        }
+    }
+}
+
+// The address sanitizer makes mlock do nothing and succeed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool lockingWorks = false;
+#elif defined(__has_feature)
+constexpr bool lockingWorks = !__has_feature(address_sanitizer);
+#else
+constexpr bool lockingWorks = true;
+#endif
+
+std::int64_t minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Fresh memory that prefault brought in takes no fault a page when it is
+// written, and keeps what was in it; the range need not start on a page.
+TEST(quilopackPrefault, BringsPagesInWithoutAFaultEach)
+{
+    constexpr std::size_t pages = 256;
+    PageBuffer buffer(pages * pageSize);
+    buffer.data()[0] = 'q';
+    if (!lockingWorks || ::mlock(buffer.data(), pageSize) != 0)
+        GTEST_SKIP() << "this process may not lock memory";
+    ::munlock(buffer.data(), pageSize);
+    prefault(buffer.data() + 100, buffer.size() - 100);
+    const std::int64_t before = minorFaults();
+    for (std::size_t at = 0; at < buffer.size(); at += pageSize)
+        buffer.data()[at + 1] = 'x';
+    EXPECT_LT(minorFaults() - before, static_cast<std::int64_t>(pages / 4));
+    EXPECT_EQ(buffer.data()[0], 'q');
 }
 
 TEST(quilopackReadDls, ChecksRangeAndFirstCharacter)
