@@ -6,6 +6,8 @@
 #include "pdb.h"
 #include "testutil.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -365,27 +367,42 @@ INSTANTIATE_TEST_SUITE_P(
                  .csv = home + "17 m,0,W,0\n" + home + ",0,W,0\n"}),
     testutil::byName);
 
-// The fast path judges a value with one compare, the general path a byte at
-// a time: the two agree on every short text of the bytes that matter.
-TEST(quilowayCoordinate, PaddedJudgementAgreesWithTheBytewiseOne)
+// The fast path judges and copies a value in one pass, the general path
+// judges it a byte at a time: the two agree on every short text of the bytes
+// that matter, numbers at and about the limits among them, and the copy is
+// the text's first pdb::maxCoordinate bytes.
+TEST(quilowayCoordinate, OnePassJudgementAgreesWithTheBytewiseOne)
 {
     constexpr std::string_view alphabet = "0123456789.-+ eE,x\x80";
+    constexpr std::array<std::string_view, 8> starts{"", "90", "180", "090", "0180", "89", "179", "00"};
     std::mt19937 random(11);
     for (int round = 0; round < 200000; ++round) {
         std::array<char, xml::paddedCopy + 1> padded{};
         const std::size_t size = random() % 19;
         for (std::size_t i = 0; i < padded.size(); ++i)
             padded[i] = alphabet[random() % alphabet.size()];
-        // Mostly numbers: a digit or a '.' in most places.
+        // Mostly numbers: a digit or a '.' in most places, zeros often.
         for (std::size_t i = 0; i < size; ++i)
             if (random() % 4 != 0)
-                padded[i] = random() % 8 == 0 ? '.' : static_cast<char>('0' + random() % 10);
+                padded[i] = random() % 8 == 0 ? '.' : static_cast<char>('0' + (random() % 3 == 0 ? 0 : random() % 10));
+        const std::string_view start = starts[random() % starts.size()];
+        std::copy_n(start.begin(), std::min(start.size(), size), padded.begin());
         const std::string_view text(padded.data(), size);
         xml::AttributeValue value;
         value.setPlain(padded.data(), padded.data() + size);
-        for (const unsigned limit : {90u, 180u})
-            ASSERT_EQ(paddedDecimalFault(text, value, limit), decimalFault(text, value, limit))
-                << "'" << text << "' against " << limit;
+        for (const unsigned limit : {90u, 180u}) {
+            std::array<char, bytescan::spanSize> copy{};
+            const std::size_t copied = copyDecimal(text, limit, copy.data());
+            const CoordinateFault fault = decimalFault(text, value, limit);
+            if (size == 0 || size > bytescan::spanSize) {
+                ASSERT_EQ(copied, 0u) << "'" << text << "'";
+                continue;
+            }
+            ASSERT_EQ(copied != 0, fault == CoordinateFault::none) << "'" << text << "' against " << limit;
+            if (copied != 0) {
+                ASSERT_EQ(std::string_view(copy.data(), copied), text.substr(0, pdb::maxCoordinate));
+            }
+        }
     }
 }
 
@@ -531,6 +548,17 @@ SkipCase badValue(const char* name, const std::string& lat, const std::string& l
             .err = message + "3: " + tag.substr(0, 84) + "\n"};
 }
 
+// The same for a waypoint with children, in the layout read whole in a block.
+SkipCase badValueWithChildren(const char* name, const std::string& lat, const std::string& lon,
+                              const std::string& message)
+{
+    const std::string tag = "<wpt lat=\"" + lat + "\" lon=\"" + lon + "\">";
+    return {.name = name,
+            .gpx = gpx(tag + "<ele>1</ele><desc>Lost</desc></wpt>\n" + next),
+            .csv = nextLine,
+            .err = message + "3: " + tag + "\n"};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     quiloway, SkippedWaypointTest,
     ::testing::Values(
@@ -597,6 +625,15 @@ INSTANTIATE_TEST_SUITE_P(
         badValue("lon just past -180", "1", "-180.5", lonOutside),
         badValue("lat reported before lon", "91", "abc", latOutside),
         badValue("a value of more than the bytes kept", "1." + std::string(63, '0'), "2", latNotDecimal),
+        badValueWithChildren("with children, letters", "1", "2a", lonNotDecimal),
+        badValueWithChildren("with children, a point alone", "-.", "2", latNotDecimal),
+        badValueWithChildren("with children, two points", "1", "1.2.3", lonNotDecimal),
+        badValueWithChildren("with children, lat past 90", "90.000001", "2", latOutside),
+        badValueWithChildren("with children, lat past 90 after zeros", "0091", "2", latOutside),
+        badValueWithChildren("with children, lon of four digits after a zero", "1", "-01800.5", lonOutside),
+        badValueWithChildren("with children, lon of a thousand", "1", "1000", lonOutside),
+        badValueWithChildren("with children, lon past 180", "1", "180.5", lonOutside),
+        badValueWithChildren("with children, a value past a span", "90.00000000000000001", "2", latOutside),
         // A tag read whole in the block keeps the whole value: its length counts the same.
         SkipCase{.name = "a long value in a waypoint with children",
                  .gpx = gpx("<wpt lat=\"1." + std::string(63, '0') + "\" lon=\"2\"><ele>1</ele></wpt>\n" + next),

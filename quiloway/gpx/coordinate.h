@@ -14,6 +14,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 // The text, copied here, since the next start tag takes the tokenizer's
@@ -79,32 +80,62 @@ inline CoordinateFault decimalFault(std::string_view text, const xml::AttributeV
     return rangeFault(text.data(), wholeEnd, fractionStart, end, limit);
 }
 
-// The same for a text from whose start bytescan::spanSize bytes may be
-// read: one compare finds the bytes that are not digits. In line: the fast
-// path judges every value it takes.
-inline CoordinateFault paddedDecimalFault(std::string_view text, const xml::AttributeValue& value, unsigned limit)
+// Bytes copyDecimal() may read from the start of its text.
+constexpr std::size_t decimalReadable = bytescan::spanSize + 3;
+
+// A number of at most bytescan::spanSize bytes, the common case, judged and
+// copied in one pass, without a branch on its digits: its first
+// pdb::maxCoordinate bytes go to `to`, which takes bytescan::spanSize bytes,
+// and their count is returned; 0 for a text with a fault, an empty one and
+// a longer one, which decimalFault() judges. In line: the fast path judges
+// every value.
+inline std::size_t copyDecimal(std::string_view text, unsigned limit, char* to)
 {
-    if (text.size() > bytescan::spanSize)
-        return decimalFault(text, value, limit);
+    using bytescan::Mask;
+    const std::size_t n = text.size();
+    if (n - 1 >= bytescan::spanSize)
+        return 0;
     const char* const p = text.data();
-    const char* const end = p + text.size();
-    const bytescan::Mask inText = (bytescan::Mask{1} << text.size()) - 1;
-    const bytescan::Mask others = bytescan::outside<bytescan::Scan, '0', '9'>(p) & inText;
-    if (others == 0)
-        return text.empty() ? CoordinateFault::notDecimal : rangeFault(p, end, end, end, limit);
-    const auto dot = static_cast<std::size_t>(std::countr_zero(others));
-    if ((others & (others - 1)) != 0 || p[dot] != '.' || text.size() == 1)
-        return CoordinateFault::notDecimal;
-    return rangeFault(p, p + dot, p + dot + 1, end, limit);
+    const Mask end = Mask{1} << n;
+    const Mask inText = end - 1;
+    const Mask others = bytescan::outside<bytescan::Scan, '0', '9'>(p) & inText;
+    const Mask dots = bytescan::anyOf<bytescan::Scan, '.'>(p);
+    const Mask nonZero = ~bytescan::anyOf<bytescan::Scan, '0'>(p) & inText;
+    // Digits, one at least, around at most one '.'.
+    const bool decimal = (((others & ~dots) | (others & (others - 1))) == 0) & (others != inText);
+    // The whole degrees end at the first byte that is no digit, or at the end.
+    const Mask wholeEnd = (others | end) & (Mask{0} - (others | end));
+    // The limits are 90 and 180: whole degrees of more than three digits,
+    // leading zeros aside, lie past either. Up to three are read from the
+    // first that is not 0, each weighed by its place, or by 0 past the
+    // last: a table in place of a branch on their count, which numbers of
+    // varying sizes would often mispredict.
+    static constexpr std::array<std::array<unsigned, 3>, 4> weights{{{0, 0, 0}, {1, 0, 0}, {10, 1, 0}, {100, 10, 1}}};
+    const auto first = static_cast<unsigned>(std::countr_zero((nonZero & (wholeEnd - 1)) | wholeEnd));
+    const unsigned digits = static_cast<unsigned>(std::countr_zero(wholeEnd)) - first;
+    const std::array<unsigned, 3>& weight = weights[std::min(digits, 3u)];
+    const char* const d = p + first;
+    const unsigned whole = static_cast<unsigned>(d[0] - '0') * weight[0] +
+                           static_cast<unsigned>(d[1] - '0') * weight[1] +
+                           static_cast<unsigned>(d[2] - '0') * weight[2];
+    const bool fraction = (nonZero & ~((wholeEnd << 1) - 1)) != 0;  // a fraction digit other than 0
+    const bool inRange = (digits <= 3) & ((whole < limit) | ((whole == limit) & !fraction));
+    if (!(decimal & inRange))
+        return 0;
+    std::memcpy(to, p, bytescan::spanSize);
+    return std::min(n, pdb::maxCoordinate);
 }
 
 // The hemisphere that the sign at the start of text gives, the sign dropped.
+// Without a branch on the sign, which a file of places on both sides of
+// the equator or the meridian would often mispredict.
 inline char takeSign(std::string_view& text, char positive, char negative)
 {
     const char sign = text.empty() ? '\0' : text.front();
-    if (sign == '-' || sign == '+')
-        text.remove_prefix(1);
-    return sign == '-' ? negative : positive;
+    const bool minus = sign == '-';
+    const auto signs = static_cast<std::size_t>(minus | (sign == '+'));
+    text = std::string_view(text.data() + signs, text.size() - signs);
+    return static_cast<char>(positive + minus * (negative - positive));
 }
 
 // A value that is not plain, as takeCoordinate() takes it.
@@ -122,13 +153,19 @@ inline CoordinateFault takeCoordinate(const xml::AttributeValue& value, char pos
     if (!value.present || !value.plain)
         return takeOtherCoordinate(value, positive, negative, limit, to);
     std::string_view text = value.text();
-    to.hemisphere = takeSign(text, positive, negative);
+    const char hemisphere = takeSign(text, positive, negative);
+    static_assert(xml::paddedCopy >= 1 + decimalReadable);  // a sign, then the number
+    if (const std::size_t size = copyDecimal(text, limit, to.bytes.data()); size != 0) {
+        to.size = size;
+        to.hemisphere = hemisphere;
+        return CoordinateFault::none;
+    }
     if (text.empty())
         return CoordinateFault::unusable;
-    static_assert(xml::paddedCopy >= 1 + bytescan::spanSize);  // a sign, then a span
-    if (const CoordinateFault fault = paddedDecimalFault(text, value, limit); fault != CoordinateFault::none)
+    if (const CoordinateFault fault = decimalFault(text, value, limit); fault != CoordinateFault::none)
         return fault;
     to.size = std::min(text.size(), pdb::maxCoordinate);
     xml::copyPadded(to.bytes.data(), text.data(), to.size);
+    to.hemisphere = hemisphere;
     return CoordinateFault::none;
 }

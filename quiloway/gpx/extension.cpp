@@ -5,6 +5,7 @@
 #include "number.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -44,13 +45,21 @@ PlaceExtension takeExtension(std::span<const xml::AttributeValue> values)
                       dls->size() == 1 && readDls(*dls) && fitsField(*elevation, pdb::maxElevation);
     if (!good)
         return e;
+    // The offset's characters are ASCII, so it fits the triple's array, as
+    // the elevation fits its own.
+    if (gmt->size() > pdb::maxGmt)
+        return e;
     e.given = true;
-    e.triple.assign(*gmt).append(1, ',').append(1, ew).append(1, ',').append(*dls);
-    e.elevation.assign(*elevation);
+    std::copy(gmt->begin(), gmt->end(), e.tripleBytes.begin());
+    const std::array<char, 4> rest{',', ew, ',', dls->front()};
+    std::copy(rest.begin(), rest.end(), e.tripleBytes.begin() + static_cast<std::ptrdiff_t>(gmt->size()));
+    e.tripleSize = gmt->size() + rest.size();
+    std::copy(elevation->begin(), elevation->end(), e.elevationBytes.begin());
+    e.elevationSize = elevation->size();
     return e;
 }
 
 bool keepsStoredElevation(const PlaceExtension& extension, std::optional<std::string_view> ele)
 {
-    return extension.given && (ele ? elevationOf(*ele) : std::nullopt) == elevationOf(extension.elevation);
+    return extension.given && (ele ? elevationOf(*ele) : std::nullopt) == elevationOf(extension.elevation());
 }

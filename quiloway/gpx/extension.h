@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 // The attribute names in the order takeExtension() takes their values.
@@ -25,8 +24,15 @@ struct PlaceExtension {
     static constexpr std::size_t maxElevationBytes = 4 * pdb::maxElevation;
 
     bool given = false;
-    std::string triple;     // the CSV line's last three fields, "5,W,4"
-    std::string elevation;  // the elevation's text as stored
+    // Held in arrays of their own, not strings: a waypoint of a map takes
+    // them, and building strings cost more than reading the whole element.
+    std::array<char, maxTriple> tripleBytes{};  // the CSV line's last three fields, "5,W,4"
+    std::size_t tripleSize = 0;
+    std::array<char, maxElevationBytes> elevationBytes{};  // the elevation's text as stored
+    std::size_t elevationSize = 0;
+
+    std::string_view triple() const { return {tripleBytes.data(), tripleSize}; }
+    std::string_view elevation() const { return {elevationBytes.data(), elevationSize}; }
 };
 
 // The extension of the values of extensionAttributes, in their order; not

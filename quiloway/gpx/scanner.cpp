@@ -78,6 +78,35 @@ std::string routeAndTrackPoints(std::size_t route, std::size_t track)
     return counted(route, "route point") + " and " + counted(track, "track point");
 }
 
+// Bytes read in place of the text of an element that has none.
+constexpr std::array<char, xml::paddedCopy> noText{};
+
+// The value a field would keep of a plain text (see FieldText::add), or of
+// none: at most maxChars bytes, a space the cut leaves at the end dropped.
+std::string_view plainValue(const xml::WholeElement::Text* text, std::size_t maxChars)
+{
+    if (!text || text->from == text->to)
+        return {noText.data(), 0};
+    // Without a branch on where the cut falls, which texts of varying sizes mispredict.
+    const std::size_t size = std::min(static_cast<std::size_t>(text->to - text->from), maxChars);
+    return {text->from, size - static_cast<std::size_t>(text->from[size - 1] == ' ')};
+}
+
+// Puts ",lat,N": a plain value judged and copied in one pass; false for a
+// value that takeCoordinate() is to judge.
+bool putPlainCoordinate(LineBuffer::Line& line, const xml::AttributeValue& value, char positive, char negative,
+                        unsigned limit)
+{
+    std::string_view text = value.text();
+    const char hemisphere = takeSign(text, positive, negative);
+    line.put(',');
+    const std::size_t size = copyDecimal(text, limit, line.at);
+    line.at += size;
+    line.put(',');
+    line.put(hemisphere);
+    return size != 0;
+}
+
 // Which of the children of a waypoint whose text is kept a child is, in the
 // order of Scanner::fields_; WholeElement::notWanted for any other. A lambda,
 // of a type of its own, so that the fast path makes its compares in line.
@@ -110,6 +139,7 @@ class Scanner {
 public:
     Scanner(std::istream& gpx, std::ostream& csv, std::string_view gmt, std::ostream& err, std::size_t blockSize)
         : reader_(gpx, blockSize), xml_(reader_, attributeNames(), waypointAttributes), csv_(csv), gmt_(gmt), err_(err),
+          lineEnd_(std::string(gmt) + '\n' + std::string(xml::paddedCopy, '\0')),
           out_(std::max({gmt.size(), PlaceExtension::maxTriple, maxZoneTriple}))
     {
     }
@@ -118,6 +148,8 @@ public:
 
 private:
     bool readWholeWaypoint();
+    bool writePlainLine(const std::array<const xml::WholeElement::Text*, 3>& texts);
+    void endLine(LineBuffer::Line line);
     FieldText* sinkFor(std::string_view child);
     void startTag(const xml::Token& t);
     void endTag();
@@ -131,6 +163,7 @@ private:
     std::ostream& csv_;
     std::string_view gmt_;
     std::ostream& err_;
+    const std::string lineEnd_;  // the run's triple and '\n', with xml::paddedCopy bytes after them
     LineBuffer out_;
     ScanResult result_;
 
@@ -203,18 +236,35 @@ void Scanner::warnings()
 
 // A waypoint in its common layout, read in one go where it lies whole in the
 // block; one with a kept child that holds markup is read on the general path
-// from its content on, unless that child is extensions without quilomap's element.
+// from its content on, unless that child is extensions without quilomap's
+// element. One whose texts are all plain, the common case, gives its line
+// straight from the block, unless a coordinate has a fault.
 bool Scanner::readWholeWaypoint()
 {
     if (!xml_.readWhole(waypointTag_, keptChild, whole_))
         return false;
-    openWaypoint();
+    // The last text of each field, which is the one the field keeps.
+    std::array<const xml::WholeElement::Text*, 3> last{};
+    bool plain = true;
+    bool general = false;
     for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
-        if (text.markup && (text.wanted != extensionsChild || xml::mayHoldElement(text, gpxextension::element))) {
-            xml_.enterWhole();
-            ++depth_;
-            return true;
+        if (text.wanted == extensionsChild) {
+            general = general || (text.markup && xml::mayHoldElement(text, gpxextension::element));
+            continue;
         }
+        general = general || text.markup;
+        plain = plain && text.plain;
+        last[text.wanted] = &text;
+    }
+    if (!general && plain && writePlainLine(last)) {
+        xml_.readWholeEnd(whole_);
+        return true;
+    }
+    openWaypoint();
+    if (general) {
+        xml_.enterWhole();
+        ++depth_;
+        return true;
     }
     for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
         if (text.wanted == extensionsChild)
@@ -225,6 +275,32 @@ bool Scanner::readWholeWaypoint()
     }
     xml_.readWholeEnd(whole_);
     closeWaypoint();
+    return true;
+}
+
+// The line of a waypoint read whole whose texts are all plain, each field as
+// FieldText would keep it, written from the block, where it lies followed
+// by xml::paddedCopy readable bytes. False, the line not ended, where a
+// coordinate is not a plain number in range: openWaypoint() then reports it.
+bool Scanner::writePlainLine(const std::array<const xml::WholeElement::Text*, 3>& texts)
+{
+    static_assert(xml::BlockReader::padding >= xml::paddedCopy && xml::BlockReader::padding >= decimalReadable);
+    const std::string_view desc = plainValue(texts[0], pdb::maxName);
+    const std::string_view name = desc.empty() ? plainValue(texts[1], pdb::maxName) : desc;
+    const std::vector<xml::AttributeValue>& values = xml_.attributes();
+    LineBuffer::Line line = out_.lineStart();
+    line.putPadded(name);
+    if (!putPlainCoordinate(line, values[0], 'N', 'S', maxLatitude) ||
+        !putPlainCoordinate(line, values[1], 'E', 'W', maxLongitude))
+        return false;
+    line.put(',');
+    if (texts[2]) {
+        line.putPadded(plainValue(texts[2], maxGpxElevation));
+        line.put(metres);
+    }
+    line.put(',');
+    line.putPadded(std::string_view(lineEnd_.data(), gmt_.size() + 1));
+    endLine(line);
     return true;
 }
 
@@ -327,14 +403,19 @@ void Scanner::closeWaypoint()
     line.put(',');
     const std::optional<std::string_view> given = ele_.given() ? std::optional<std::string_view>(ele) : std::nullopt;
     if (keepsStoredElevation(extension_, given)) {
-        line.put(extension_.elevation);
+        line.put(extension_.elevation());
     } else if (given) {
         line.putPadded(*given);
         line.put(metres);
     }
     line.put(',');
-    line.put(extension_.given ? std::string_view(extension_.triple) : gmt_);
+    line.put(extension_.given ? extension_.triple() : gmt_);
     line.put('\n');
+    endLine(line);
+}
+
+void Scanner::endLine(LineBuffer::Line line)
+{
     out_.lineEnd(line);
     ++result_.written;
     if (out_.full())
