@@ -274,6 +274,12 @@ INSTANTIATE_TEST_SUITE_P(
                  .gpx = mapGpx(mapWaypoint("17", "<place xmlns=\"" + quiloUri + "\" gmtOffset=\"2\" " +
                                                      "gmtDirection=\"E\" dls=\"1\" elevation=\"17 m\"/>")),
                  .csv = home + "17 m,2,E,1\n"},
+        ScanCase{.name = "children before and after the extensions, a later name and ele replacing the earlier",
+                 .gpx = mapGpx(waypoint("38.8977", "-77.0365",
+                                        "<ele>3</ele><name>Away</name><desc></desc><extensions>" +
+                                            place("5", "W", "4", "17 m") +
+                                            "</extensions><name>Home</name><ele>17</ele><sym>x</sym>")),
+                 .csv = home + "17 m,5,W,4\n"},
         ScanCase{.name = "declared on the extensions element",
                  .gpx = gpx(waypoint("38.8977", "-77.0365",
                                      "<name>Home</name><extensions xmlns:z=\"" + quiloUri + "\">" +

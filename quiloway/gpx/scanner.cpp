@@ -202,8 +202,8 @@ void Scanner::warnings()
 }
 
 // A waypoint in its common layout, read in one go where it lies whole in the
-// block; one with a kept child that holds markup is read on the general path
-// from its content on, unless that child is extensions without quilomap's element.
+// block; from a kept child that holds markup on, unless that child is
+// extensions without quilomap's element, it is read on the general path.
 bool Scanner::readWholeWaypoint()
 {
     if (!xml_.readWhole(waypointTag_, keptChild, whole_))
@@ -211,12 +211,10 @@ bool Scanner::readWholeWaypoint()
     openWaypoint();
     for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
         if (text.markup && (text.wanted != extensionsChild || xml::mayHoldElement(text, gpxextension::element))) {
-            xml_.enterWhole();
+            xml_.enterWhole(text);
             ++depth_;
             return true;
         }
-    }
-    for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
         if (text.wanted == extensionsChild)
             continue;
         FieldText& field = *fields_[text.wanted];

@@ -87,9 +87,15 @@ public:
             readText(in_, sink);
         }
     }
-    // Reads the element readWhole() found on the general path instead, from
-    // its content on: next() gives its children's tokens and its end tag.
-    void enterWhole() { namespaces_.open(); }
+    // Reads the rest of the element readWhole() found on the general path
+    // instead, from a wanted child that holds markup on: next() gives the
+    // tokens of that child and of those after it, then the element's end
+    // tag. The texts of the wanted children before it are taken first.
+    void enterWhole(const WholeElement::Text& child)
+    {
+        namespaces_.open();
+        in_.moveTo(child.from);
+    }
     // Past the end tag of that element, which becomes the last tag read.
     void readWholeEnd(const WholeElement& element)
     {
