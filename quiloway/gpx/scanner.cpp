@@ -119,6 +119,7 @@ public:
 private:
     bool readWholeWaypoint();
     FieldText* sinkFor(std::string_view child);
+    void take(const xml::Token& t);
     void startTag(const xml::Token& t);
     void endTag();
     void openWaypoint();
@@ -157,13 +158,7 @@ ScanResult Scanner::run()
         const xml::Token& t = xml_.next();
         if (t.kind == xml::TokenKind::end)
             break;
-        if (t.kind == xml::TokenKind::startTag) {
-            startTag(t);
-            if (t.selfClosing)
-                endTag();
-        } else {
-            endTag();
-        }
+        take(t);
     }
     result_.readFailed = reader_.failed();
     if (!reader_.refusedEncoding().empty()) {
@@ -202,20 +197,26 @@ void Scanner::warnings()
 }
 
 // A waypoint in its common layout, read in one go where it lies whole in the
-// block; from a kept child that holds markup on, unless that child is
-// extensions without quilomap's element, it is read on the general path.
+// block, the tags of an extensions child that may hold quilomap's element
+// too where they are in their common layout. From any other kept child that
+// holds markup on, it is read on the general path.
 bool Scanner::readWholeWaypoint()
 {
     if (!xml_.readWhole(waypointTag_, keptChild, whole_))
         return false;
     openWaypoint();
     for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
-        if (text.markup && (text.wanted != extensionsChild || xml::mayHoldElement(text, gpxextension::element))) {
-            xml_.enterWhole(text);
+        const bool extensions = text.wanted == extensionsChild;
+        if (text.markup && (!extensions || xml::mayHoldElement(text, gpxextension::element))) {
             ++depth_;
+            if (extensions && xml_.readWholeTags(text, [this](const xml::Token& t) { take(t); })) {
+                --depth_;
+                continue;
+            }
+            xml_.enterWhole(text);
             return true;
         }
-        if (text.wanted == extensionsChild)
+        if (extensions)
             continue;
         FieldText& field = *fields_[text.wanted];
         field.open();
@@ -224,6 +225,17 @@ bool Scanner::readWholeWaypoint()
     xml_.readWholeEnd(whole_);
     closeWaypoint();
     return true;
+}
+
+void Scanner::take(const xml::Token& t)
+{
+    if (t.kind == xml::TokenKind::startTag) {
+        startTag(t);
+        if (t.selfClosing)
+            endTag();
+    } else {
+        endTag();
+    }
 }
 
 // The field that a child of a waypoint gives its text to; nullptr for other children.

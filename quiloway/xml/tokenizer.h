@@ -22,6 +22,7 @@
 #include "sink.h"
 #include "text.h"
 #include "wholeelement.h"
+#include "wholetags.h"
 
 #include <array>
 #include <cstddef>
@@ -96,6 +97,20 @@ public:
         namespaces_.open();
         in_.moveTo(child.from);
     }
+    // The tags of a wanted child that holds markup, whose text is not taken,
+    // read in one go when they are in the layout WholeTags reads: from its
+    // start tag to its end tag, each is given to visit() as next() would give
+    // it, with the same values and namespace URI. Otherwise false, having
+    // given none; enterWhole() then reads the child.
+    template <class Visit>
+    bool readWholeTags(const WholeElement::Text& child, Visit visit)
+    {
+        if (!wholeTags_.read(child.from, child.to, attributes_))
+            return false;
+        for (std::size_t i = 0; i < wholeTags_.size(); ++i)
+            visit(static_cast<const Token&>(takeWholeTag(wholeTags_[i])));
+        return true;
+    }
     // Past the end tag of that element, which becomes the last tag read.
     void readWholeEnd(const WholeElement& element)
     {
@@ -141,6 +156,7 @@ private:
     };
 
     bool readName(Name& name);
+    const Token& takeWholeTag(const WholeTags::Tag& tag);
     bool startTag(Token& token);
     void attribute();
     void readValue(AttributeValue& value, int quote);
@@ -161,6 +177,7 @@ private:
     bool closeSelfClosed_ = false;  // the last tag closed itself: its declarations end at the next
     TextSink* sink_ = nullptr;
     Token token_;
+    WholeTags wholeTags_;
     Name tagName_;  // the name of the tag in hand, which token_ shows
     Unfinished unfinished_ = Unfinished::none;
 };
