@@ -10,7 +10,8 @@
 // text between tags, passed to the next '<' that the cursor's list of a
 // block's '<' bytes gives (see tagstarts.h). The one fast path, readWhole(),
 // takes a whole element that lies in the block in its common layout in one
-// go (see wholeelement.h), stepping along that list from tag to tag.
+// go (see wholeelement.h), stepping along that list from tag to tag, and
+// readWholeTags() the tags of a child of it that holds markup (wholetags.h).
 #pragma once
 
 #include "attributes.h"
