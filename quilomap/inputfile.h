@@ -56,3 +56,8 @@ private:
     std::uint64_t fileSize_ = 0;
     int fd_ = -1;  // open while the file is read in part
 };
+
+// Raises the soft limit on open descriptors to the hard one: a database
+// read in part stays open until the map is written, one descriptor each,
+// and the usual soft limit of 1,024 would refuse a long list of them.
+void allowOpenInputs();

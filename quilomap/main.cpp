@@ -1,4 +1,5 @@
 #include "driver.h"
+#include "inputfile.h"
 #include "process.h"
 
 #include <iostream>
@@ -6,6 +7,7 @@
 int main(int argc, char** argv)
 {
     process::prepare();
+    allowOpenInputs();
     std::ios::sync_with_stdio(false);
     return runQuilomap({argv + 1, argv + argc}, std::cin, std::cout, std::cerr);
 }

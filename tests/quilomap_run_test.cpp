@@ -497,6 +497,26 @@ TEST(quilomapRun, DatabaseReadInWindowsGivesWhatWholeGives)
     EXPECT_FALSE(dir.exists("map.gpx"));
 }
 
+// Databases read in part stay open until the map is written: more of them
+// than the soft limit on open files allows still make a map, the hard
+// limit being higher.
+TEST(quilomapRun, MoreDatabasesThanTheSoftOpenFileLimit)
+{
+    TempDir dir;
+    dir.write("big.pdb", maprecords::database(generatedPlaces(2000)));
+    std::vector<std::string> args{"-o", "map.geojson"};
+    args.insert(args.end(), 40, "big.pdb");
+    testutil::RunOptions options;
+    options.openFileLimit = 16;
+    const auto result = run(QUILOMAP_BIN, args, dir.path(), options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string map = dir.read("map.geojson");
+    std::size_t features = 0;
+    for (std::size_t at = map.find("\"Feature\""); at != std::string::npos; at = map.find("\"Feature\"", at + 1))
+        ++features;
+    EXPECT_EQ(features, 40u * 2000u);
+}
+
 // A database cut short by another process while quilomap reads it: whatever
 // the moment, a whole map or a message and no map, never a crash (a mapping
 // of the file ends the program with SIGBUS when its pages go).

@@ -276,6 +276,12 @@ INSTANTIATE_TEST_SUITE_P(
                  .gpx = mapGpx(mapWaypoint("17", "<place xmlns=\"" + quiloUri + "\" gmtOffset=\"2\" " +
                                                      "gmtDirection=\"E\" dls=\"1\" elevation=\"17 m\"/>")),
                  .csv = home + "17 m,2,E,1\n"},
+        ScanCase{.name = "children before and after the extensions, a later name and ele replacing the earlier",
+                 .gpx = mapGpx(waypoint("38.8977", "-77.0365",
+                                        "<ele>3</ele><name>Away</name><desc></desc><extensions>" +
+                                            place("5", "W", "4", "17 m") +
+                                            "</extensions><name>Home</name><ele>17</ele><sym>x</sym>")),
+                 .csv = home + "17 m,5,W,4\n"},
         ScanCase{.name = "declared on the extensions element",
                  .gpx = gpx(waypoint("38.8977", "-77.0365",
                                      "<name>Home</name><extensions xmlns:z=\"" + quiloUri + "\">" +
@@ -289,6 +295,22 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{.name = "beside other extensions",
                  .gpx = mapGpx(mapWaypoint("17", "<o:x xmlns:o=\"urn:other\"><o:y>t</o:y></o:x>" +
                                                      place("5", "W", "4", "17 m") + "<o:z xmlns:o=\"urn:other\"/>")),
+                 .csv = home + "17 m,5,W,4\n"},
+        // Layouts that the one-go read of the extensions' tags leaves to the general path, or takes as it does.
+        ScanCase{.name = "attributes in another order, single quotes and others beside",
+                 .gpx = mapGpx(mapWaypoint("17",
+                                           "<quilo:place  dls='4' o:x=\"&amp;\" elevation = '17 m' "
+                                           "gmtDirection=\"W\" y=\"a&lt;b\" gmtOffset=\"5\" />")),
+                 .csv = home + "17 m,5,W,4\n"},
+        ScanCase{.name = "a tab inside a value",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "W", "4", "17\tm"))),
+                 .csv = home + "17 m,5,W,4\n"},
+        ScanCase{.name = "a reference in a value",
+                 .gpx = mapGpx(mapWaypoint("17", place("5", "&#87;", "4", "17 m"))),
+                 .csv = home + "17 m,5,W,4\n"},
+        ScanCase{.name = "after many other elements",
+                 .gpx = mapGpx(mapWaypoint("17", repeated("<o:x xmlns:o=\"urn:other\"/>", 4) + repeated("<y/>", 9) +
+                                                     place("5", "W", "4", "17 m"))),
                  .csv = home + "17 m,5,W,4\n"},
         ScanCase{.name = "other extensions only",
                  .gpx = mapGpx(mapWaypoint("17", "<o:x xmlns:o=\"urn:other\"><o:y>t</o:y></o:x>")),

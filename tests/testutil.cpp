@@ -102,6 +102,10 @@ Child::Child(const std::string& program, const std::vector<std::string>& args, c
         const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (rlimit files{}; options.openFileLimit >= 0 && ::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        files.rlim_cur = static_cast<rlim_t>(options.openFileLimit);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     constexpr uid_t nobody = 65534;
     if (options.unprivileged && ::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))

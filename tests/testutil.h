@@ -42,6 +42,7 @@ struct RunResult {
 struct RunOptions {
     std::string input{};            // standard input
     long fileSizeLimit = -1;        // RLIMIT_FSIZE in bytes
+    long openFileLimit = -1;        // the soft RLIMIT_NOFILE, the hard one left as it is
     std::string outputPath{};       // standard output goes to this file when set, such as /dev/full
     bool outputPipeClosed = false;  // standard output is a pipe whose reading end is closed
     std::vector<int> closed{};      // descriptors among 0, 1 and 2 closed when the program starts

@@ -151,6 +151,7 @@ private:
     bool writePlainLine(const std::array<const xml::WholeElement::Text*, 3>& texts);
     void endLine(LineBuffer::Line line);
     FieldText* sinkFor(std::string_view child);
+    void take(const xml::Token& t);
     void startTag(const xml::Token& t);
     void endTag();
     void openWaypoint();
@@ -190,13 +191,7 @@ ScanResult Scanner::run()
         const xml::Token& t = xml_.next();
         if (t.kind == xml::TokenKind::end)
             break;
-        if (t.kind == xml::TokenKind::startTag) {
-            startTag(t);
-            if (t.selfClosing)
-                endTag();
-        } else {
-            endTag();
-        }
+        take(t);
     }
     result_.readFailed = reader_.failed();
     if (!reader_.refusedEncoding().empty()) {
@@ -235,10 +230,11 @@ void Scanner::warnings()
 }
 
 // A waypoint in its common layout, read in one go where it lies whole in the
-// block; one with a kept child that holds markup is read on the general path
-// from its content on, unless that child is extensions without quilomap's
-// element. One whose texts are all plain, the common case, gives its line
-// straight from the block, unless a coordinate has a fault.
+// block, the tags of an extensions child that may hold quilomap's element
+// too where they are in their common layout; from any other kept child that
+// holds markup on, it is read on the general path. One whose texts are all
+// plain, the common case, gives its line straight from the block, unless a
+// coordinate has a fault.
 bool Scanner::readWholeWaypoint()
 {
     if (!xml_.readWhole(waypointTag_, keptChild, whole_))
@@ -246,28 +242,33 @@ bool Scanner::readWholeWaypoint()
     // The last text of each field, which is the one the field keeps.
     std::array<const xml::WholeElement::Text*, 3> last{};
     bool plain = true;
-    bool general = false;
+    bool markup = false;  // a kept child that holds markup to read
     for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
         if (text.wanted == extensionsChild) {
-            general = general || (text.markup && xml::mayHoldElement(text, gpxextension::element));
+            markup = markup || (text.markup && xml::mayHoldElement(text, gpxextension::element));
             continue;
         }
-        general = general || text.markup;
+        markup = markup || text.markup;
         plain = plain && text.plain;
         last[text.wanted] = &text;
     }
-    if (!general && plain && writePlainLine(last)) {
+    if (!markup && plain && writePlainLine(last)) {
         xml_.readWholeEnd(whole_);
         return true;
     }
     openWaypoint();
-    if (general) {
-        xml_.enterWhole();
-        ++depth_;
-        return true;
-    }
     for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
-        if (text.wanted == extensionsChild)
+        const bool extensions = text.wanted == extensionsChild;
+        if (text.markup && (!extensions || xml::mayHoldElement(text, gpxextension::element))) {
+            ++depth_;
+            if (extensions && xml_.readWholeTags(text, [this](const xml::Token& t) { take(t); })) {
+                --depth_;
+                continue;
+            }
+            xml_.enterWhole(text);
+            return true;
+        }
+        if (extensions)
             continue;
         FieldText& field = *fields_[text.wanted];
         field.open();
@@ -302,6 +303,17 @@ bool Scanner::writePlainLine(const std::array<const xml::WholeElement::Text*, 3>
     line.putPadded(std::string_view(lineEnd_.data(), gmt_.size() + 1));
     endLine(line);
     return true;
+}
+
+void Scanner::take(const xml::Token& t)
+{
+    if (t.kind == xml::TokenKind::startTag) {
+        startTag(t);
+        if (t.selfClosing)
+            endTag();
+    } else {
+        endTag();
+    }
 }
 
 // The field that a child of a waypoint gives its text to; nullptr for other children.

@@ -4,8 +4,10 @@
 
 #include "bytes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,13 @@ struct AttributeValue {
         closed = true;
         plain = true;
     }
+    // The value is [from, to) of the block as written, which the general
+    // path would read to the same bytes, left there.
+    void setWritten(const char* from, const char* to)
+    {
+        setPlain(from, to);
+        plain = from != to && std::none_of(from, to, [](char c) { return (classOf(c) & notPlainValue) != 0; });
+    }
     // A value about to be read, empty.
     void start()
     {
@@ -68,14 +77,20 @@ public:
     std::size_t wholeTag() const { return wholeTag_; }
     // Each name followed by '=', as a start tag in its common layout writes it, in their order.
     const ShortText* written() const { return written_.data(); }
+    static constexpr std::size_t notChosen = SIZE_MAX;
+    // The place of the attribute of that name among the chosen ones, or notChosen.
+    std::size_t indexOf(std::string_view name) const
+    {
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            if (name == names_[i])
+                return i;
+        return notChosen;
+    }
     // The value of the attribute of that name, or nullptr when it is not chosen.
     AttributeValue* find(std::string_view name)
     {
-        AttributeValue* value = nullptr;
-        for (std::size_t i = 0; i < names_.size(); ++i)
-            if (name == names_[i])
-                value = &values_[i];
-        return value;
+        const std::size_t i = indexOf(name);
+        return i == notChosen ? nullptr : &values_[i];
     }
     AttributeValue* values() { return values_.data(); }
     const std::vector<AttributeValue>& all() const { return values_; }

@@ -97,6 +97,26 @@ bool Tokenizer::readName(Name& name)
     return any;
 }
 
+// A tag WholeTags read, as the tag in hand, with the values next() would give.
+const Token& Tokenizer::takeWholeTag(const WholeTags::Tag& tag)
+{
+    tagName_.prefixed = tag.prefixed;
+    tagName_.prefixKept = tag.prefix.size() <= maxNameKept;
+    tagName_.prefixSize = tagName_.prefixKept ? tag.prefix.size() : 0;
+    std::copy_n(tag.prefix.data(), tagName_.prefixSize, tagName_.prefix.data());
+    tagName_.size = tag.local.size();
+    std::copy_n(tag.local.data(), tag.local.size(), tagName_.bytes.data());
+    token_ = Token{tag.end ? TokenKind::endTag : TokenKind::startTag, tagName_.text(), tag.selfClosing};
+    if (!tag.end) {
+        attributes_.clear();
+        for (std::size_t i = tag.firstValue; i < tag.firstValue + tag.values; ++i) {
+            const WholeTags::Value& value = wholeTags_.value(i);
+            attributes_.values()[value.chosen].setWritten(value.from, value.to);
+        }
+    }
+    return token_;
+}
+
 // A start tag after its '<'.
 bool Tokenizer::startTag(Token& token)
 {

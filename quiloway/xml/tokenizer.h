@@ -10,7 +10,8 @@
 // text between tags, passed to the next '<' that the cursor's list of a
 // block's '<' bytes gives (see tagstarts.h). The one fast path, readWhole(),
 // takes a whole element that lies in the block in its common layout in one
-// go (see wholeelement.h), stepping along that list from tag to tag.
+// go (see wholeelement.h), stepping along that list from tag to tag, and
+// readWholeTags() the tags of a child of it that holds markup (wholetags.h).
 #pragma once
 
 #include "attributes.h"
@@ -22,6 +23,7 @@
 #include "sink.h"
 #include "text.h"
 #include "wholeelement.h"
+#include "wholetags.h"
 
 #include <array>
 #include <cstddef>
@@ -87,9 +89,29 @@ public:
             readText(in_, sink);
         }
     }
-    // Reads the element readWhole() found on the general path instead, from
-    // its content on: next() gives its children's tokens and its end tag.
-    void enterWhole() { namespaces_.open(); }
+    // Reads the rest of the element readWhole() found on the general path
+    // instead, from a wanted child that holds markup on: next() gives the
+    // tokens of that child and of those after it, then the element's end
+    // tag. The texts of the wanted children before it are taken first.
+    void enterWhole(const WholeElement::Text& child)
+    {
+        namespaces_.open();
+        in_.moveTo(child.from);
+    }
+    // The tags of a wanted child that holds markup, whose text is not taken,
+    // read in one go when they are in the layout WholeTags reads: from its
+    // start tag to its end tag, each is given to visit() as next() would give
+    // it, with the same values and namespace URI. Otherwise false, having
+    // given none; enterWhole() then reads the child.
+    template <class Visit>
+    bool readWholeTags(const WholeElement::Text& child, Visit visit)
+    {
+        if (!wholeTags_.read(child.from, child.to, attributes_))
+            return false;
+        for (std::size_t i = 0; i < wholeTags_.size(); ++i)
+            visit(static_cast<const Token&>(takeWholeTag(wholeTags_[i])));
+        return true;
+    }
     // Past the end tag of that element, which becomes the last tag read.
     void readWholeEnd(const WholeElement& element)
     {
@@ -135,6 +157,7 @@ private:
     };
 
     bool readName(Name& name);
+    const Token& takeWholeTag(const WholeTags::Tag& tag);
     bool startTag(Token& token);
     void attribute();
     void readValue(AttributeValue& value, int quote);
@@ -155,6 +178,7 @@ private:
     bool closeSelfClosed_ = false;  // the last tag closed itself: its declarations end at the next
     TextSink* sink_ = nullptr;
     Token token_;
+    WholeTags wholeTags_;
     Name tagName_;  // the name of the tag in hand, which token_ shows
     Unfinished unfinished_ = Unfinished::none;
 };

@@ -25,7 +25,7 @@ struct WholeElement {
         const char* from;    // its text [from, to) in the block
         const char* to;
         bool plain;   // a plain run (see TextSink)
-        bool markup;  // the child holds attributes or elements: [from, to) is all of it past its name
+        bool markup;  // the child holds attributes or elements: [from, to) is all of it, from its '<'
     };
     const char* tag = nullptr;      // the start tag
     const char* content = nullptr;  // past the start tag
@@ -163,7 +163,7 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
         const auto skipped = [&] {
             next = skipElement(childName.end, end, tags);
             if (next && sink)
-                element.texts[count++] = {wanted, childName.end, next, false, true};
+                element.texts[count++] = {wanted, child, next, false, true};
             return next != nullptr;
         };
         if (*childName.end != '>') {
