@@ -159,7 +159,7 @@ bool findWholeElement(Cursor& in, Attributes& attributes, const ShortText& name,
             continue;
         }
         // A child with attributes or elements inside is skipped; a wanted one
-        // is marked as holding markup, for the caller to read on the general path.
+        // is marked as holding markup, for the caller to read (see Tokenizer::readWholeTags and enterWhole).
         const auto skipped = [&] {
             next = skipElement(childName.end, end, tags);
             if (next && sink)
