@@ -14,8 +14,6 @@ constexpr const auto& high = unicode::windows1252High;
 constexpr unsigned char highStart = unicode::windows1252HighStart;
 constexpr unsigned char highEnd = 0xA0;
 
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 // Length of the well-formed sequence at text[i], 0 if there is none there;
 // its character in cp.
 std::size_t decode(std::string_view text, std::size_t i, char32_t& cp)
@@ -47,7 +45,7 @@ std::size_t decode(std::string_view text, std::size_t i, char32_t& cp)
     if (left < length)
         return 0;
     for (std::size_t k = 1; k < length; ++k) {
-        if (!isContinuation(at(k)))
+        if (!isContinuation(text[i + k]))
             return 0;
         cp = cp << 6 | (at(k) & 0x3F);
     }

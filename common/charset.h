@@ -36,6 +36,9 @@ inline std::string upperAscii(std::string_view text)
     return upper;
 }
 
+// A byte that continues a UTF-8 sequence, not one that starts a character.
+constexpr bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // True when the bytes are well-formed UTF-8: shortest forms only, no
 // surrogates, nothing past U+10FFFF.
 bool isUtf8(std::string_view text);

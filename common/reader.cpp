@@ -25,14 +25,12 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t maxJoinedPieces = 780;
 static_assert(CsvInput::padding >= LineFields::padding);
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // A one-character field: its flag byte, or a report. Steps over the character
 // and the comma after it, never past the end of the line.
 std::size_t readFlag(Reader& r, const LineFields& line, std::size_t ptr, Field field, char one, char zero,
                      pdb::Byte& flag)
 {
-    const char ch = upper(line.at(ptr));
+    const char ch = charset::upperAscii(line.at(ptr));
     if (ch == one)
         flag = 1;
     else if (ch == zero)

@@ -1,5 +1,6 @@
 #include "coordinate.h"
 
+#include "charset.h"
 #include "fieldtext.h"
 
 #include <cstring>
@@ -11,7 +12,7 @@ std::string_view firstChars(std::string_view text, std::size_t maxChars)
 {
     std::size_t chars = 0;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == maxChars)
+        if (!charset::isContinuation(text[i]) && chars++ == maxChars)
             return text.substr(0, i);
     return text;
 }

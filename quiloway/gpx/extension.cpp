@@ -1,5 +1,6 @@
 #include "extension.h"
 
+#include "charset.h"
 #include "elevation.h"
 #include "fieldtext.h"
 #include "number.h"
@@ -21,13 +22,11 @@ std::optional<std::string_view> wholeValue(const xml::AttributeValue& value)
 bool fitsField(std::string_view text, std::size_t maxChars)
 {
     const auto characters = static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+        std::count_if(text.begin(), text.end(), [](char c) { return !charset::isContinuation(c); }));
     return characters <= maxChars && text.size() <= 4 * maxChars && std::none_of(text.begin(), text.end(), [](char c) {
                return isLeftOut(c) || static_cast<unsigned char>(c) < 0x20;
            });
 }
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -40,7 +39,7 @@ PlaceExtension takeExtension(std::span<const xml::AttributeValue> values)
     const auto elevation = wholeValue(values[3]);
     if (!gmt || !direction || !dls || !elevation)
         return e;
-    const char ew = direction->size() == 1 ? upper(direction->front()) : '\0';
+    const char ew = direction->size() == 1 ? charset::upperAscii(direction->front()) : '\0';
     const bool good = fitsField(*gmt, pdb::maxGmt) && !invalidCharacter(*gmt) && (ew == 'E' || ew == 'W') &&
                       dls->size() == 1 && readDls(*dls) && fitsField(*elevation, pdb::maxElevation);
     if (!good)

@@ -5,6 +5,7 @@
 // sequence counting as one and never split.
 #pragma once
 
+#include "charset.h"
 #include "pdb.h"
 #include "xml/bytecopy.h"
 #include "xml/bytes.h"
@@ -64,8 +65,7 @@ public:
             push(' ');
         }
         high_ = high_ || static_cast<unsigned char>(c) >= 0x80;
-        const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-        if (!continuation && !take())
+        if (!charset::isContinuation(c) && !take())
             return;
         push(c);
     }

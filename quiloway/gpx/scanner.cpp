@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 
 namespace {
@@ -239,27 +240,32 @@ bool Scanner::readWholeWaypoint()
 {
     if (!xml_.readWhole(waypointTag_, keptChild, whole_))
         return false;
-    // The last text of each field, which is the one the field keeps.
+    const std::span<const xml::WholeElement::Text> texts = whole_.wantedTexts();
+    // The last text of each field, which is the one the field keeps; and
+    // the kept children that hold markup to read.
     std::array<const xml::WholeElement::Text*, 3> last{};
+    std::array<bool, xml::WholeElement::maxTexts> markup{};
     bool plain = true;
-    bool markup = false;  // a kept child that holds markup to read
-    for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
-        if (text.wanted == extensionsChild) {
-            markup = markup || (text.markup && xml::mayHoldElement(text, gpxextension::element));
+    bool anyMarkup = false;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const xml::WholeElement::Text& text = texts[i];
+        const bool extensions = text.wanted == extensionsChild;
+        markup[i] = text.markup && (!extensions || xml::mayHoldElement(text, gpxextension::element));
+        anyMarkup = anyMarkup || markup[i];
+        if (extensions)
             continue;
-        }
-        markup = markup || text.markup;
         plain = plain && text.plain;
         last[text.wanted] = &text;
     }
-    if (!markup && plain && writePlainLine(last)) {
+    if (!anyMarkup && plain && writePlainLine(last)) {
         xml_.readWholeEnd(whole_);
         return true;
     }
     openWaypoint();
-    for (const xml::WholeElement::Text& text : whole_.wantedTexts()) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const xml::WholeElement::Text& text = texts[i];
         const bool extensions = text.wanted == extensionsChild;
-        if (text.markup && (!extensions || xml::mayHoldElement(text, gpxextension::element))) {
+        if (markup[i]) {
             ++depth_;
             if (extensions && xml_.readWholeTags(text, [this](const xml::Token& t) { take(t); })) {
                 --depth_;
